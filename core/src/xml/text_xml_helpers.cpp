@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "package_reader.hpp"
+#include "xml_chars.hpp"
 
 namespace zandrel {
 namespace {

@@ -25,6 +25,9 @@ struct Utf8Step {
 // Surrogates, overlong forms and values past U+10FFFF are ill-formed.
 Utf8Step decode_utf8_step(std::string_view text, std::size_t offset);
 
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
 // The bytes decoded as UTF-8 with every ill-formed subpart replaced by U+FFFD.
 std::string decode_utf8_lossy(std::string_view bytes);
 

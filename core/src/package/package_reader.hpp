@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "models.hpp"
+#include "xml_chars.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {
@@ -33,8 +34,5 @@ Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, 
 // entry that cannot be opened (Zip) or read (Io) fails the whole inventory.
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path);
 Result<PackageManifest> inspect_package(const std::string& path);
-
-// True when the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace zandrel

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "byte_scan.hpp"
-#include "package_reader.hpp"
 #include "xml_chars.hpp"
 #include "xml_tokenizer.hpp"
 
