@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "zip_file_io.hpp"
+#include "file_io.hpp"
 
 namespace zandrel {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
+#include "package_records.hpp"
+#include "result.hpp"
 #include "xml_chars.hpp"
 #include "zip_reader.hpp"
 

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "models.hpp"
+#include "package_records.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

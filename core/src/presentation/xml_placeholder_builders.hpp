@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

@@ -6,10 +6,10 @@
 
 #include "output_file.hpp"
 #include "package_content_types.hpp"
-#include "package_mutation_slide_order.hpp"
+#include "slide_id_list.hpp"
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 #include "package_writer.hpp"
 #include "text_xml_helpers.hpp"
 #include "xml_tokenizer.hpp"

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
-#include "models_relationships.hpp"
-#include "models_slides.hpp"
+#include "result.hpp"
+#include "relationship_records.hpp"
+#include "slide_records.hpp"
 
 namespace zandrel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
-#include "models_slides.hpp"
+#include "result.hpp"
+#include "slide_records.hpp"
 
 namespace zandrel {
 

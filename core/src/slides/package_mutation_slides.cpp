@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "output_file.hpp"
-#include "package_mutation_slide_order.hpp"
+#include "slide_id_list.hpp"
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 #include "xml_placeholder_builders.hpp"
 #include "xml_tag_scan.hpp"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "models.hpp"
-#include "models_slides.hpp"
+#include "result.hpp"
+#include "slide_records.hpp"
 #include "package_content_types.hpp"
 #include "package_writer.hpp"
 #include "zip_reader.hpp"

@@ -5,7 +5,7 @@
 
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 #include "summary_shape_extract.hpp"
 #include "summary_slide_walk.hpp"
 #include "summary_table_extract.hpp"

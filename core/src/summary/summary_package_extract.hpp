@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
-#include "models_summary.hpp"
+#include "result.hpp"
+#include "summary_records.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

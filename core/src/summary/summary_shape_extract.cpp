@@ -10,7 +10,7 @@
 
 #include "byte_scan.hpp"
 #include "summary_text_extract.hpp"
-#include "xml_shape_tree.hpp"
+#include "shape_tree.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {

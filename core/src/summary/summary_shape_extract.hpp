@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "models_summary.hpp"
+#include "summary_records.hpp"
 #include "summary_table_extract.hpp"
 #include "summary_text_extract.hpp"
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models_summary.hpp"
+#include "summary_records.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {

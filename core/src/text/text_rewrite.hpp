@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "xml_event_writer.hpp"
 #include "xml_tokenizer.hpp"
 

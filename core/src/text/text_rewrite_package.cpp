@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "package_reader.hpp"
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 #include "package_writer.hpp"
 #include "text_rewrite_search.hpp"
 #include "text_rewrite_shape.hpp"

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
-#include "models_text.hpp"
+#include "result.hpp"
+#include "text_records.hpp"
 
 namespace zandrel {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "text_rewrite.hpp"
 
 namespace zandrel {

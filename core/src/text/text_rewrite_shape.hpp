@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "text_rewrite.hpp"
 
 namespace zandrel {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "xml_event_writer.hpp"
 #include "xml_tokenizer.hpp"
 

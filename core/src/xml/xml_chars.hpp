@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 

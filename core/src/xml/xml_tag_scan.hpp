@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

@@ -14,7 +14,7 @@
 
 #include <libdeflate.h>
 
-#include "zip_file_io.hpp"
+#include "file_io.hpp"
 #include "zip_format.hpp"
 
 namespace zandrel {

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

@@ -13,7 +13,7 @@
 
 #include "json_output.hpp"
 #include "json_text_writer.hpp"
-#include "models_summary.hpp"
+#include "summary_records.hpp"
 
 namespace zandrel {
 namespace {

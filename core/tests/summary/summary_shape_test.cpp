@@ -13,7 +13,7 @@
 
 #include "json_output.hpp"
 #include "package_reader.hpp"
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 #include "summary_shape_extract.hpp"
 #include "test_support.hpp"
 #include "xml_tag_scan.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "text_rewrite.hpp"
 
 namespace zandrel::testing {

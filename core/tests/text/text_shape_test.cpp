@@ -6,7 +6,7 @@
 #include "text_rewrite_search.hpp"
 #include "text_rewrite_shape.hpp"
 #include "text_test_support.hpp"
-#include "xml_shape_tree.hpp"
+#include "shape_tree.hpp"
 
 namespace zandrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "models_summary.hpp"
+#include "summary_records.hpp"
 
 #include <iterator>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 
@@ -11,12 +11,6 @@ std::string ZandrelError::display() const {
         case ErrorKind::InvalidInput: return "invalid input: " + detail;
     }
     return detail;
-}
-
-bool PackageManifest::has_vba() const {
-    for (const auto& part : parts)
-        if (part.kind == PartKind::Vba) return true;
-    return false;
 }
 
 }  // namespace zandrel

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json_text_writer.hpp"
-#include "models_relationships.hpp"
+#include "relationship_records.hpp"
 
 namespace zandrel {
 

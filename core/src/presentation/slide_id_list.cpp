@@ -1,4 +1,4 @@
-#include "package_mutation_slide_order.hpp"
+#include "slide_id_list.hpp"
 
 #include <algorithm>
 #include <set>

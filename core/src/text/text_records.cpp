@@ -1,4 +1,4 @@
-#include "models_text.hpp"
+#include "text_records.hpp"
 
 namespace zandrel {
 

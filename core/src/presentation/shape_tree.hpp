@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {

@@ -1,4 +1,4 @@
-#include "models_slides.hpp"
+#include "slide_records.hpp"
 
 namespace zandrel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel {
 

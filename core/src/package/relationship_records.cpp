@@ -1,4 +1,4 @@
-#include "models_relationships.hpp"
+#include "relationship_records.hpp"
 
 namespace zandrel {
 

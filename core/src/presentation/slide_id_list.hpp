@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "xml_tokenizer.hpp"
 #include "zip_reader.hpp"
 

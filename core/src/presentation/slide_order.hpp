@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {

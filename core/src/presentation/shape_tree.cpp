@@ -1,4 +1,4 @@
-#include "xml_shape_tree.hpp"
+#include "shape_tree.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "package_slide_order.hpp"
+#include "slide_order.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "zip_file_io.hpp"
+#include "file_io.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-// Records and the error type shared by every operation of the library.
+// The error type of the library and the result every fallible function returns.
 #pragma once
 
 #include <cstdint>
@@ -87,30 +87,5 @@ using Status = Result<void>;
         if (auto zandrel_status = (expression); !zandrel_status)               \
             return zandrel_status.error();                                     \
     } while (0)
-
-// ---- package records -------------------------------------------------------
-
-enum class PartKind { Xml, Relationships, Media, Embedding, Vba, Binary };
-
-struct PartRecord {
-    std::string name;
-    std::uint64_t size = 0;
-    std::string sha256;
-    PartKind kind = PartKind::Binary;
-};
-
-struct PackageManifest {
-    std::string path;
-    std::vector<PartRecord> parts;
-
-    bool has_vba() const;
-};
-
-// Counted while an output package is written: one per entry that ends up in
-// the output, and whether any of them is a macro project.
-struct PackageFacts {
-    std::uint64_t part_count = 0;
-    bool has_vba = false;
-};
 
 }  // namespace zandrel
