@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "xml_shape_tree.hpp"
+#include "shape_tree.hpp"
 
 namespace {
 

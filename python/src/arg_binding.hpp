@@ -16,7 +16,7 @@
 
 #include "json_output.hpp"
 #include "json_text_writer.hpp"
-#include "models.hpp"
+#include "result.hpp"
 
 namespace zandrel::python {
 
