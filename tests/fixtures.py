@@ -52,6 +52,31 @@ def relationships_xml(relationships):
     return f'{DECL}<Relationships xmlns="{NS_PKG_RELS}">{"".join(items)}</Relationships>'
 
 
+def slide_master_xml(layouts):
+    """A slide master listing its layouts as (sldLayoutId id, relationship id) pairs, in that order."""
+    listed = "".join(f'<p:sldLayoutId id="{layout_id}" r:id="{rel_id}"/>' for layout_id, rel_id in layouts)
+    return (
+        f'{DECL}<p:sldMaster {ROOT_NS}><p:cSld><p:spTree>{GROUP_PROPS}</p:spTree></p:cSld>'
+        '<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" '
+        'accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" '
+        f'folHlink="folHlink"/><p:sldLayoutIdLst>{listed}</p:sldLayoutIdLst></p:sldMaster>'
+    )
+
+
+def slide_layout_xml(name, shapes="", layout_type="blank"):
+    """A slide layout of that name whose shape tree holds the given shape markup."""
+    return (
+        f'{DECL}<p:sldLayout {ROOT_NS} type="{layout_type}"><p:cSld name="{name}"><p:spTree>{GROUP_PROPS}'
+        f"{shapes}</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"
+    )
+
+
+def add_override(parts, part_name, content_type):
+    """Declares the content type of a part added to `deck_parts`."""
+    override = f'<Override PartName="/{part_name}" ContentType="{content_type}"/>'
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace("</Types>", override + "</Types>")
+
+
 def _content_types(slide_count):
     ct = "application/vnd.openxmlformats-officedocument.presentationml."
     overrides = [
@@ -115,21 +140,12 @@ def deck_parts(slides):
             + [(f"rId{i + 2}", "slide", f"slides/slide{i + 1}.xml") for i in range(len(slides))]
             + [(f"rId{len(slides) + 2}", "theme", "theme/theme1.xml")]
         ),
-        "ppt/slideMasters/slideMaster1.xml": (
-            f'{DECL}<p:sldMaster {ROOT_NS}><p:cSld><p:spTree>{GROUP_PROPS}</p:spTree></p:cSld>'
-            '<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" '
-            'accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" '
-            'folHlink="folHlink"/><p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/>'
-            "</p:sldLayoutIdLst></p:sldMaster>"
-        ),
+        "ppt/slideMasters/slideMaster1.xml": slide_master_xml([(2147483649, "rId1")]),
         "ppt/slideMasters/_rels/slideMaster1.xml.rels": relationships_xml(
             [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
              ("rId2", "theme", "../theme/theme1.xml")]
         ),
-        "ppt/slideLayouts/slideLayout1.xml": (
-            f'{DECL}<p:sldLayout {ROOT_NS} type="blank"><p:cSld name="Blank"><p:spTree>{GROUP_PROPS}'
-            "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>"
-        ),
+        "ppt/slideLayouts/slideLayout1.xml": slide_layout_xml("Blank"),
         "ppt/slideLayouts/_rels/slideLayout1.xml.rels": relationships_xml(
             [("rId1", "slideMaster", "../slideMasters/slideMaster1.xml")]
         ),

@@ -187,6 +187,13 @@ def utf8(data):
 NOT_UTF8 = "io error: stream did not contain valid UTF-8"
 
 
+def assert_new_slide_ids_unique(path, slide_part):
+    """The new slide's shape ids are distinct numbers other than 0."""
+    with zipfile.ZipFile(path) as archive:
+        ids = re.findall(rb'<(?:\w+:)?cNvPr\b[^>]*?\sid="([^"]*)"', archive.read(slide_part))
+    assert len(ids) == len(set(ids)) and all(i.isdigit() and 1 <= int(i) <= 0xFFFFFFFF for i in ids), ids
+
+
 @pytest.mark.parametrize("deck", corpus_decks())
 def test_add_blank_slide_with_every_layout(deck, tmp_path):
     slides = len(deck_slides(deck))
@@ -194,13 +201,16 @@ def test_add_blank_slide_with_every_layout(deck, tmp_path):
     try:
         result = json.loads(zn.add_blank_slide_json(str(deck), str(out)))
     except RuntimeError as error:
-        # no slide to take the layout from, or a layout stored as UTF-16
-        assert (slides == 0 and str(error) == "xml text decode error: no slide layout relationship found") or (
+        # only a package without any layout, or a layout stored as UTF-16
+        assert (not layouts(deck) and str(error) == "xml text decode error: no slide layout relationship found") or (
             str(error) == NOT_UTF8 and not all(ok for _, ok in layouts(deck))), str(error)
     else:
         assert result["slide_count"] == slides + 1
         check_package(deck, out, slides + 1)
         open_with_python_pptx(deck, out, slides + 1)
+        assert_new_slide_ids_unique(out, result["slide_part"])
+        with zipfile.ZipFile(out) as archive:
+            assert resolve(result["slide_part"], result["layout_target"]) in archive.namelist()
     for index, (name, is_utf8) in enumerate(layouts(deck)):
         if not is_utf8:
             with pytest.raises(RuntimeError, match=f"^{NOT_UTF8}$"):
@@ -209,6 +219,7 @@ def test_add_blank_slide_with_every_layout(deck, tmp_path):
         result = json.loads(zn.add_blank_slide_with_layout_json(str(deck), str(out), index))
         assert result["layout_target"] == "../slideLayouts/" + name.rsplit("/", 1)[1]
         assert check_package(deck, out, slides + 1) == result["part_count"]
+        assert_new_slide_ids_unique(out, result["slide_part"])
     if any(ok for _, ok in layouts(deck)):
         open_with_python_pptx(deck, out, slides + 1)  # the output of the last layout that converted
 

@@ -8,7 +8,10 @@ import pptx
 import pytest
 
 import zandrel_native as zn
-from fixtures import deck_parts, slide_xml, text_box, write_deck, write_package
+from conftest import VALIDATOR
+from fixtures import (add_override, deck_parts, relationships_xml, slide_layout_xml, slide_master_xml, slide_xml,
+                      text_box, write_deck, write_package)
+from test_slide_validator import assert_adds_no_problem
 
 SLIDES = [f"ppt/slides/slide{i}.xml" for i in (1, 2, 3)]
 
@@ -108,3 +111,82 @@ def test_missing_input_and_corrupt_entry(tmp_path):
     deck.write_bytes(bytes(data))
     with pytest.raises(RuntimeError, match="^io error: crc mismatch in entry ppt/theme/theme1.xml$"):
         zn.delete_slide_json(str(deck), str(tmp_path / "out.pptx"), SLIDES[0])
+
+
+PML = "application/vnd.openxmlformats-officedocument.presentationml."
+
+
+def check_with_validator(deck, *outputs):
+    if not VALIDATOR.exists():
+        pytest.skip(f"validator not found at {VALIDATOR}")
+    assert_adds_no_problem(deck, list(outputs))
+
+
+def placeholder(name, ph):
+    """A layout placeholder with the id="0" that some writers give every shape."""
+    return (f'<p:sp><p:nvSpPr><p:cNvPr id="0" name="{name}"/><p:cNvSpPr/><p:nvPr><p:ph {ph}/></p:nvPr>'
+            '</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody></p:sp>')
+
+
+def test_deck_without_slides_takes_slides(tmp_path):
+    parts = deck_parts([])
+    assert "sldIdLst" not in parts["ppt/presentation.xml"]
+    deck = write_package(tmp_path / "empty.pptx", parts)
+    first, second = tmp_path / "one.pptx", tmp_path / "two.pptx"
+    result = json.loads(zn.add_blank_slide_json(str(deck), str(first)))
+    assert (result["slide_part"], result["layout_target"], result["slide_count"]) == (
+        "ppt/slides/slide1.xml", "../slideLayouts/slideLayout1.xml", 1)
+    zn.add_blank_slide_json(str(first), str(second))
+    prs = pptx.Presentation(str(second))
+    assert [slide.slide_layout.name for slide in prs.slides] == ["Blank", "Blank"]
+    check_with_validator(deck, first, second)
+
+
+def two_master_parts():
+    """No slides; the presentation lists slideMaster2 first, which lists slideLayout3 before slideLayout2."""
+    parts = deck_parts([])
+    parts["ppt/presentation.xml"] = parts["ppt/presentation.xml"].replace(
+        "<p:sldMasterIdLst>", '<p:sldMasterIdLst><p:sldMasterId id="2147483650" r:id="rId3"/>')
+    parts["ppt/_rels/presentation.xml.rels"] = relationships_xml([
+        ("rId1", "slideMaster", "slideMasters/slideMaster1.xml"), ("rId2", "theme", "theme/theme1.xml"),
+        ("rId3", "slideMaster", "slideMasters/slideMaster2.xml")])
+    parts["ppt/slideMasters/slideMaster2.xml"] = slide_master_xml([(2147483651, "rId3"), (2147483652, "rId1")])
+    parts["ppt/slideMasters/_rels/slideMaster2.xml.rels"] = relationships_xml([
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"), ("rId2", "theme", "../theme/theme1.xml"),
+        ("rId3", "slideLayout", "../slideLayouts/slideLayout3.xml")])
+    add_override(parts, "ppt/slideMasters/slideMaster2.xml", PML + "slideMaster+xml")
+    for number, name in ((2, "Second"), (3, "Listed first")):
+        parts[f"ppt/slideLayouts/slideLayout{number}.xml"] = slide_layout_xml(name)
+        parts[f"ppt/slideLayouts/_rels/slideLayout{number}.xml.rels"] = relationships_xml(
+            [("rId1", "slideMaster", "../slideMasters/slideMaster2.xml")])
+        add_override(parts, f"ppt/slideLayouts/slideLayout{number}.xml", PML + "slideLayout+xml")
+    return parts
+
+
+@pytest.mark.parametrize("suffix, main_type", [(".potx", "template.main+xml"), (".pptx", "presentation.main+xml")])
+def test_template_takes_the_first_layout_of_its_first_master(tmp_path, suffix, main_type):
+    parts = two_master_parts()
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace("presentation.main+xml", main_type)
+    deck = write_package(tmp_path / f"in{suffix}", parts)
+    out = tmp_path / f"out{suffix}"
+    result = json.loads(zn.add_blank_slide_json(str(deck), str(out)))
+    assert result["layout_target"] == "../slideLayouts/slideLayout3.xml"
+    check_with_validator(deck, out)
+    if suffix == ".pptx":  # python-pptx opens presentations only
+        prs = pptx.Presentation(str(out))
+        assert prs.slides[0].slide_layout == prs.slide_masters[0].slide_layouts[0]
+        assert prs.slides[0].slide_layout.name == "Listed first"
+
+
+def test_layout_that_repeats_ids_gives_unique_ones(tmp_path):
+    parts = deck_parts([slide_xml()])
+    parts["ppt/slideLayouts/slideLayout1.xml"] = slide_layout_xml("Title and Content", "".join([
+        placeholder("Title 1", 'type="title"'), placeholder("Content 2", 'idx="1"'),
+        placeholder("Date 3", 'type="dt" idx="10"')]), layout_type="obj")
+    deck = write_package(tmp_path / "deck.pptx", parts)
+    out = tmp_path / "out.pptx"
+    zn.add_blank_slide_json(str(deck), str(out))
+    slide = pptx.Presentation(str(out)).slides[1]
+    assert [(shape.shape_id, shape.name) for shape in slide.shapes] == [(2, "Title 1"), (3, "Content 2")]
+    assert [shape.placeholder_format.idx for shape in slide.placeholders] == [0, 1]
+    check_with_validator(deck, out)

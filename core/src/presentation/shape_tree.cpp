@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <span>
 #include <string>
+
+#include "xml_tokenizer.hpp"
 
 namespace zandrel {
 namespace {
@@ -148,6 +151,47 @@ Result<std::uint64_t> next_shape_id(std::string_view slide) {
     if (largest == std::numeric_limits<std::uint64_t>::max())
         return ZandrelError::invalid_input("no shape id is left after " + std::to_string(largest));
     return largest + 1;
+}
+
+std::string with_unique_shape_ids(std::string_view shapes) {
+    constexpr std::uint64_t largest_shape_id = std::numeric_limits<std::uint32_t>::max();
+    struct IdValue {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        bool kept = false;
+    };
+    std::vector<IdValue> values;
+    std::set<std::uint64_t> kept;
+    XmlStreamReader reader(shapes);
+    for (;;) {
+        auto event = reader.next();
+        if (!event || event->kind == XmlEventKind::EndOfInput) break;
+        if (!event->is_element_start() || event->local_name() != "cNvPr") continue;
+        XmlAttributeIterator attributes = event->attribute_iterator();
+        while (auto item = attributes.next()) {
+            if (!*item || (*item)->key != "id") continue;
+            const std::string_view raw = (*item)->raw_value;
+            const auto id = parse_u64_decimal(raw);
+            const bool keep = id && *id >= 2 && *id <= largest_shape_id && kept.insert(*id).second;
+            values.push_back({static_cast<std::size_t>(raw.data() - shapes.data()), raw.size(), keep});
+            break;
+        }
+    }
+
+    std::string unique;
+    unique.reserve(shapes.size() + values.size());
+    std::size_t copied = 0;
+    std::uint64_t fresh = 1;
+    for (const IdValue& value : values) {
+        if (value.kept) continue;
+        do ++fresh;
+        while (kept.contains(fresh));
+        unique.append(shapes.substr(copied, value.offset - copied));
+        unique += std::to_string(fresh);
+        copied = value.offset + value.size;
+    }
+    unique.append(shapes.substr(copied));
+    return unique;
 }
 
 std::vector<ShapeBounds> direct_group_children(std::string_view group) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,14 @@ std::uint64_t max_cnvpr_id(std::string_view slide);
 // "no shape id is left after 18446744073709551615" when the slide already
 // uses the largest id.
 Result<std::uint64_t> next_shape_id(std::string_view slide);
+
+// The shapes with the `id` of every `cNvPr` element (any prefix) made unique
+// and different from 1, the id of the shape tree itself: an id from 2 to
+// 4294967295 (the schema's unsignedInt, read as `parse_u64_decimal` does) is
+// kept where its value first occurs; every repeat, and every id that is no
+// such number (0, "x", ""), gets the next id from 2 up that no kept id uses.
+// Only the id values change. Text from an XML fault on keeps its ids.
+std::string with_unique_shape_ids(std::string_view shapes);
 
 // The direct children of one group shape (the group's own text), in document
 // order, offsets relative to `group`. Children lie after the group's own

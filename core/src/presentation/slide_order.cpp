@@ -82,13 +82,13 @@ NaturalKey natural_key(std::string_view name) {
     return key;
 }
 
-Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::string_view presentation_xml) {
+Result<std::vector<std::string>> listed_relationship_ids(std::string_view xml, std::string_view element) {
     std::vector<std::string> ids;
-    XmlStreamReader reader(presentation_xml);
+    XmlStreamReader reader(xml);
     while (true) {
         ZANDREL_TRY(XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) return ids;
-        if (!event.is_element_start() || event.local_name() != "sldId") continue;
+        if (!event.is_element_start() || event.local_name() != element) continue;
         auto attributes = event.attribute_iterator();
         while (auto item = attributes.next()) {
             if (!*item) continue;
@@ -97,6 +97,10 @@ Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::str
                 ids.push_back(unescape_attribute_or_empty(item->value().raw_value));
         }
     }
+}
+
+Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::string_view presentation_xml) {
+    return listed_relationship_ids(presentation_xml, "sldId");
 }
 
 Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {

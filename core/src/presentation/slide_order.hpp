@@ -51,9 +51,12 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive);
 Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index);
 
 // The unescaped values of every attribute longer than two characters ending
-// in ":id" of every `sldId` element (any prefix), in document order ("" for a
-// value that does not unescape). Xml with the reader's message when the
-// presentation is malformed.
+// in ":id" of every element of local name `element` (any prefix), in document
+// order ("" for a value that does not unescape). Xml with the reader's
+// message when the part is malformed.
+Result<std::vector<std::string>> listed_relationship_ids(std::string_view xml, std::string_view element);
+
+// `listed_relationship_ids` of the `sldId` elements.
 Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::string_view presentation_xml);
 
 }  // namespace zandrel

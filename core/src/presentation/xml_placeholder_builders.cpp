@@ -5,6 +5,7 @@
 
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
+#include "shape_tree.hpp"
 #include "xml_tag_scan.hpp"
 #include "xml_tokenizer.hpp"
 
@@ -127,6 +128,8 @@ Result<LayoutPlaceholders> placeholder_shapes_from_layout(const ZipReader& archi
         collect_prefixes(block, prefixes);
         result.shapes += block;
     }
+    // layouts may repeat ids (some writers give every placeholder id="0")
+    result.shapes = with_unique_shape_ids(result.shapes);
     for (auto& [prefix, uri] : root_namespaces(*layout)) {
         const bool template_prefix = prefix == "a" || prefix == "p" || prefix == "r";
         if (!template_prefix && prefixes.contains(prefix))

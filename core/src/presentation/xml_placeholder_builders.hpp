@@ -24,7 +24,9 @@ namespace zandrel {
 std::vector<std::string> extract_placeholder_shape_blocks(std::string_view layout_xml);
 
 struct LayoutPlaceholders {
-    std::string shapes;  // the converted blocks, concatenated without separators
+    // the converted blocks, concatenated without separators, with the shape
+    // ids made unique (`with_unique_shape_ids`)
+    std::string shapes;
     // (prefix, raw namespace URI) for the prefixes the blocks use other than
     // a, p and r, as the layout's root element declares them
     std::vector<std::pair<std::string, std::string>> namespaces;

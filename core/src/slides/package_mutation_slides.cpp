@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "default_layout.hpp"
 #include "output_file.hpp"
-#include "slide_id_list.hpp"
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
+#include "slide_id_list.hpp"
 #include "slide_order.hpp"
 #include "xml_placeholder_builders.hpp"
 #include "xml_tag_scan.hpp"
@@ -31,22 +32,6 @@ Result<std::uint64_t> next_slide_number(std::span<const std::string> slides, con
         // a leftover relationship part must not be adopted by the new slide
         if (!taken.contains(name) && !taken.contains(relationship_part_name(name))) return number;
     }
-}
-
-// The layout Target of the first slide that has a slideLayout relationship,
-// provided the part it names exists.
-Result<std::string> default_layout_target(const ZipReader& archive, std::span<const std::string> slides) {
-    const ZandrelError not_found = ZandrelError::xml_text("no slide layout relationship found");
-    for (const std::string& slide : slides) {
-        ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, slide));
-        for (const RelationshipSummary& relationship : relationships) {
-            const std::string& type = relationship.relationship_type;
-            if (type.size() < 12 || !type.ends_with("/slideLayout")) continue;
-            if (!archive.find(resolve_target(slide, relationship.target))) return not_found;
-            return relationship.target;
-        }
-    }
-    return not_found;
 }
 
 }  // namespace

@@ -72,13 +72,12 @@ std::string blank_slide_xml(std::string_view fragment,
 std::string slide_layout_rels_xml(std::string_view layout_target);
 
 // Appends a blank slide made from the layout at `layout_index` among the
-// layout parts, or, without one, from the layout of the first slide (in
-// presentation order) that has a slideLayout relationship. Its shape tree
-// holds the layout's placeholders, emptied. Errors, in the order met:
+// layout parts, or, without one, from `default_layout_target`. Its shape tree
+// holds the layout's placeholders, emptied, with ids unique in the slide.
+// Errors, in the order met:
 //   Io for the output's folder; Io / Zip for the input;
 //   XmlText "slide layout index {} was not found";
-//   XmlText "no slide layout relationship found" (no slide has a layout
-//     relationship, or the part it names does not exist);
+//   errors of `default_layout_target`;
 //   errors of `register_new_slide` and `placeholder_shapes_from_layout`;
 //   Io / Zip from writing the output.
 Result<SlideAddSummary> add_blank_slide(const std::string& input_path, const std::string& output_path,

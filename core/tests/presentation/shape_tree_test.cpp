@@ -157,6 +157,29 @@ TEST(ShapeTreeMaxId, NextShapeIdIsCheckedForOverflow) {
     EXPECT_EQ(overflow.error().display(), "invalid input: no shape id is left after 18446744073709551615");
 }
 
+// ---- with_unique_shape_ids -------------------------------------------------
+
+TEST(ShapeTreeUniqueIds, RepeatsAndNonIdsGetTheNextFreeId) {
+    const std::pair<std::string, std::string> cases[] = {
+        {shape("0") + shape("0") + shape("0"), shape("2") + shape("3") + shape("4")},
+        {shape("5") + shape("7") + shape("2"), shape("5") + shape("7") + shape("2")},  // unique ids stay
+        // a later kept id is not handed out again; the tree's own id 1 never is
+        {shape("3") + shape("3") + shape("1") + shape("2"), shape("3") + shape("4") + shape("5") + shape("2")},
+        {shape("x") + shape("") + shape("4294967296") + shape("4294967295"),
+         shape("2") + shape("3") + shape("4") + shape("4294967295")},
+        {shape("+3") + shape("03") + shape("3"), shape("+3") + shape("2") + shape("4")},  // equal values repeat
+        {group("2", shape("2") + picture("2")), group("2", shape("3") + picture("4"))},  // nested shapes count
+        // only the id attribute itself, whatever comes first or quotes it
+        {"<p:cNvPr r:id=\"rId3\" name='a id=\"0\"' id='0'/>" + shape("2"),
+         "<p:cNvPr r:id=\"rId3\" name='a id=\"0\"' id='3'/>" + shape("2")},
+        {"<a:cNvPr id=\"0\"/><p:cNvPr name=\"n\"/>", "<a:cNvPr id=\"2\"/><p:cNvPr name=\"n\"/>"},
+        // from an XML fault on, ids stay as they are
+        {shape("0") + "<p:sp></p:nvSpPr>" + shape("0"), shape("2") + "<p:sp></p:nvSpPr>" + shape("0")},
+        {"", ""},
+    };
+    for (const auto& [shapes, expected] : cases) EXPECT_EQ(with_unique_shape_ids(shapes), expected) << shapes;
+}
+
 // ---- direct_group_child_bounds ---------------------------------------------
 
 std::string child_text(std::string_view group_text, const std::optional<ShapeBounds>& child) {

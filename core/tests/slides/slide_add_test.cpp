@@ -2,7 +2,10 @@
 // placeholders copied from that layout, and the raw copy of everything else.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "package_mutation_slides.hpp"
+#include "shape_tree.hpp"
 #include "slide_test_deck.hpp"
 #include "xml_placeholder_builders.hpp"
 
@@ -111,23 +114,26 @@ TEST_F(SlideAdd, DefaultLayoutComesFromTheFirstSlideThatHasOne) {
     EXPECT_EQ(result->layout_target, "../slideLayouts/slideLayout3.xml");
 }
 
-TEST_F(SlideAdd, LayoutErrors) {
-    struct Case {
-        std::string slide1_rels;
-        std::string error;
-    };
-    const Case cases[] = {
+TEST_F(SlideAdd, SlidesWithoutAUsableLayoutFallBackToTheFirstMaster) {
+    entries.push_back({"ppt/slideLayouts/slideLayout3.xml", layout_xml()});
+    const std::string slide1_rels[] = {
         // the layout it names does not exist: the new slide's link would dangle
-        {rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout7.xml"}}),
-         "xml text decode error: no slide layout relationship found"},
-        {rels_xml({{"rId1", "image", "../media/a.png"}}), "xml text decode error: no slide layout relationship found"},
+        rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout7.xml"}}),
+        rels_xml({{"rId1", "image", "../media/a.png"}}),
     };
-    for (const Case& c : cases) {
-        set_entry(entries, "ppt/slides/_rels/slide1.xml.rels", c.slide1_rels);
-        remove_entry(entries, "ppt/slides/_rels/slide2.xml.rels");
-        EXPECT_EQ(failure_text(add_blank_slide(input(), output(), std::nullopt)), c.error);
+    remove_entry(entries, "ppt/slides/_rels/slide2.xml.rels");
+    for (const std::string& rels : slide1_rels) {
+        set_entry(entries, "ppt/slides/_rels/slide1.xml.rels", rels);
+        auto result = add_blank_slide(input(), output(), std::nullopt);
+        ASSERT_TRUE(result.ok()) << failure_text(result);
+        EXPECT_EQ(result->layout_target, "../slideLayouts/slideLayout1.xml");
     }
-    EXPECT_FALSE(std::filesystem::exists(output()));
+    // a dangling link of one slide does not hide the layout of the next
+    set_entry(entries, "ppt/slides/_rels/slide2.xml.rels",
+              rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout3.xml"}}));
+    auto result = add_blank_slide(input(), output(), std::nullopt);
+    ASSERT_TRUE(result.ok()) << failure_text(result);
+    EXPECT_EQ(result->layout_target, "../slideLayouts/slideLayout3.xml");
 }
 
 TEST_F(SlideAdd, LayoutTargetIsEscapedInTheNewRelationshipPart) {
@@ -147,20 +153,113 @@ TEST_F(SlideAdd, PresentationThatIsNotUtf8IsRefused) {
               "io error: stream did not contain valid UTF-8");
 }
 
-TEST_F(SlideAdd, MissingPartsAndDeckWithoutSlides) {
+TEST_F(SlideAdd, MissingContentTypes) {
     remove_entry(entries, "[Content_Types].xml");
     EXPECT_EQ(failure_text(add_blank_slide(input(), output(), std::nullopt)),
               "zip error: file not found: [Content_Types].xml");
+}
+
+TEST_F(SlideAdd, DeckWithoutSlidesOrSlideListTakesTheFirstLayoutOfItsMaster) {
     entries = deck_entries(0);
-    EXPECT_EQ(failure_text(add_blank_slide(input(), output(), std::nullopt)),
-              "xml text decode error: no slide layout relationship found");
-    auto result = add_blank_slide(input(), output(), 0);
-    ASSERT_TRUE(result.ok()) << failure_text(result);
-    EXPECT_EQ(result->slide_part, "ppt/slides/slide1.xml");
-    EXPECT_EQ(result->slide_id, 256u);
-    EXPECT_NE(read_package(output()).at("ppt/presentation.xml").find(
-                  "</p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId3\"/></p:sldIdLst>"),
-              std::string::npos);
+    set_entry(entries, "ppt/presentation.xml", presentation_xml(""));
+    for (const std::optional<std::uint64_t> layout_index : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{0}}) {
+        auto result = add_blank_slide(input(), output(), layout_index);
+        ASSERT_TRUE(result.ok()) << failure_text(result);
+        EXPECT_EQ(result->slide_part, "ppt/slides/slide1.xml");
+        EXPECT_EQ(result->layout_target, "../slideLayouts/slideLayout1.xml");
+        EXPECT_EQ(result->slide_id, 256u);
+        EXPECT_EQ(result->slide_count, 1u);
+        const PackageContents after = read_package(output());
+        EXPECT_NE(after.at("ppt/presentation.xml").find(
+                      "</p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId3\"/></p:sldIdLst><p:sldSz"),
+                  std::string::npos);
+        EXPECT_EQ(after.at("ppt/slides/_rels/slide1.xml.rels"),
+                  slide_layout_rels_xml("../slideLayouts/slideLayout1.xml"));
+    }
+}
+
+// Two masters, each listing its layouts in an order other than their names:
+// the presentation lists master 2 first, master 2 lists slideLayout5 first.
+class SlideAddDefaultLayout : public SlideAdd {
+protected:
+    SlideAddDefaultLayout() {
+        entries = deck_entries(0);
+        set_entry(entries, "ppt/presentation.xml",
+                  presentation_xml("").replace(presentation_xml("").find("<p:sldMasterId "), 0,
+                                               "<p:sldMasterId id=\"2147483650\" r:id=\"rId3\"/>"));
+        set_entry(entries, "ppt/_rels/presentation.xml.rels",
+                  rels_xml({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
+                            {"rId2", "theme", "theme/theme1.xml"},
+                            {"rId3", "slideMaster", "slideMasters/slideMaster2.xml"}}));
+        set_entry(entries, "ppt/slideMasters/slideMaster1.xml", master_xml({"rId1"}));
+        set_entry(entries, "ppt/slideMasters/slideMaster2.xml", master_xml({"rId3", "rId1"}));
+        set_entry(entries, "ppt/slideMasters/_rels/slideMaster2.xml.rels",
+                  rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"},
+                            {"rId2", "theme", "../theme/theme1.xml"},
+                            {"rId3", "slideLayout", "../slideLayouts/slideLayout5.xml"}}));
+        for (const char* name : {"ppt/slideLayouts/slideLayout2.xml", "ppt/slideLayouts/slideLayout5.xml"})
+            entries.push_back({name, layout_xml()});
+    }
+
+    static std::string master_xml(const std::vector<std::string>& layout_ids) {
+        std::string list;
+        for (const std::string& id : layout_ids) list += "<p:sldLayoutId id=\"2147483651\" r:id=\"" + id + "\"/>";
+        return xml_decl + "<p:sldMaster " + root_ns + "><p:sldLayoutIdLst>" + list + "</p:sldLayoutIdLst></p:sldMaster>";
+    }
+
+    std::string default_target() {
+        auto result = add_blank_slide(input(), output(), std::nullopt);
+        return result.ok() ? result->layout_target : failure_text(result);
+    }
+};
+
+TEST_F(SlideAddDefaultLayout, FirstLayoutListedByTheFirstListedMaster) {
+    EXPECT_EQ(default_target(), "../slideLayouts/slideLayout5.xml");
+}
+
+TEST_F(SlideAddDefaultLayout, BrokenListsFallBackToRelationshipOrder) {
+    struct Case {
+        const char* what;
+        std::string part;
+        std::string content;  // empty: the part is removed
+        std::string target;
+    };
+    const Case cases[] = {
+        {"listed layout part missing", "ppt/slideLayouts/slideLayout5.xml", "", "../slideLayouts/slideLayout2.xml"},
+        {"layout list names no relationship", "ppt/slideMasters/slideMaster2.xml", master_xml({"rId9", "rId2"}),
+         "../slideLayouts/slideLayout2.xml"},
+        {"master without a layout list", "ppt/slideMasters/slideMaster2.xml",
+         xml_decl + "<p:sldMaster " + root_ns + "/>", "../slideLayouts/slideLayout2.xml"},
+        {"listed master part missing", "ppt/slideMasters/slideMaster2.xml", "", "../slideLayouts/slideLayout1.xml"},
+        {"master list names no relationship", "ppt/presentation.xml",
+         presentation_xml("").replace(presentation_xml("").find("rId1"), 4, "rId7"),
+         "../slideLayouts/slideLayout1.xml"},
+        {"no master list: presentation relationship order", "ppt/presentation.xml",
+         xml_decl + "<p:presentation " + root_ns + "><p:sldSz cx=\"1\" cy=\"1\"/></p:presentation>",
+         "../slideLayouts/slideLayout1.xml"},
+    };
+    const std::vector<TestEntry> deck = entries;
+    for (const Case& c : cases) {
+        entries = deck;
+        if (c.content.empty())
+            remove_entry(entries, c.part);
+        else
+            set_entry(entries, c.part, c.content);
+        EXPECT_EQ(default_target(), c.target) << c.what;
+    }
+}
+
+// layout parts that no master links are no part of the presentation's design
+TEST_F(SlideAddDefaultLayout, NoLayoutLinkedFromAMasterIsRefused) {
+    for (const char* master : {"ppt/slideMasters/_rels/slideMaster1.xml.rels", "ppt/slideMasters/_rels/slideMaster2.xml.rels"})
+        set_entry(entries, master, rels_xml({{"rId2", "theme", "../theme/theme1.xml"}}));
+    EXPECT_EQ(default_target(), "xml text decode error: no slide layout relationship found");
+    EXPECT_FALSE(std::filesystem::exists(output()));
+}
+
+TEST_F(SlideAddDefaultLayout, MalformedMasterIsReported) {
+    set_entry(entries, "ppt/slideMasters/slideMaster2.xml", "<p:sldMaster><p:sldLayoutIdLst></p:sldMaster>");
+    EXPECT_EQ(default_target().rfind("xml error: mismatched end tag", 0), 0u) << default_target();
 }
 
 const std::string title_placeholder =
@@ -190,6 +289,22 @@ TEST(SlidePlaceholders, LayoutPlaceholdersAreEmptiedAndStrippedOfLayoutReference
               "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Body\"></p:cNvPr><p:cNvSpPr/><p:nvPr><p:ph idx=\"1\"/>"
               "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody>"
               "<p:extLst><p:ext uri=\"u\"><p15:x/></p:ext></p:extLst></p:sp>");
+}
+
+TEST_F(SlideAdd, PlaceholdersThatRepeatAnIdGetFreshOnes) {
+    // some writers give every placeholder of a layout id="0"
+    const std::string zero_id = "<p:cNvPr id=\"0\"";
+    const std::string shapes = std::regex_replace(title_placeholder + body_placeholder + body_placeholder,
+                                                  std::regex("<p:cNvPr id=\"\\d+\""), zero_id);
+    ASSERT_EQ(count_of(shapes, zero_id), 3u);
+    set_entry(entries, "ppt/slideLayouts/slideLayout1.xml", layout_xml(shapes));
+    ASSERT_TRUE(add_blank_slide(input(), output(), std::nullopt).ok());
+
+    std::string expected;
+    for (const std::string& block : extract_placeholder_shape_blocks(shapes)) expected += block;
+    for (const char* id : {"2", "3", "4"})
+        expected.replace(expected.find(zero_id), zero_id.size(), "<p:cNvPr id=\"" + std::string(id) + "\"");
+    EXPECT_EQ(read_package(output()).at("ppt/slides/slide3.xml"), blank_slide_xml(expected));
 }
 
 TEST_F(SlideAdd, NewSlideDeclaresThePrefixesItsPlaceholdersUse) {
