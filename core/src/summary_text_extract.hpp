@@ -7,7 +7,7 @@
 // element received some content from a text piece or a reference; field
 // runs and other holders of text elements are not runs, but their text
 // counts for paragraph texts and run texts. A CDATA section is a text piece
-// like any other (never trimmed). Nothing here fails: a parse error
+// like any other. Nothing here fails: a parse error
 // ends a pass quietly and the lists hold what was collected before it.
 #pragma once
 
