@@ -151,7 +151,7 @@ def test_text_box_slide_as_exact_json(tmp_path):
     layout = {"id": "rId1", "relationship_type": REL + "slideLayout",
               "target": "../slideLayouts/slideLayout1.xml", "target_mode": None}
     slide = {
-        "part": "ppt/slides/slide1.xml", "texts": ["Grüße&more"], "shapes": [shape], "tables": [], "notes": [],
+        "part": "ppt/slides/slide1.xml", "texts": ["Grüße & more"], "shapes": [shape], "tables": [], "notes": [],
         "relationships": [layout], "image_relationships": [], "chart_relationships": [],
         "comment_relationships": [], "media_relationships": [], "ole_relationships": [],
         "has_transition": False, "has_timing": False,
@@ -232,6 +232,23 @@ def test_table_with_merged_cells_lists_every_cell(tmp_path):
     assert slide["shapes"][0]["tables"] == [expected]
 
 
+def test_texts_keep_the_spaces_around_references(tmp_path):
+    text = " Sales &amp; Trading &lt; R&#38;D &gt; &quot;x&quot; "
+    notes = (
+        '<?xml version="1.0"?><p:notes xmlns:a="a" xmlns:p="p"><p:cSld><p:spTree>'
+        f"<a:p><a:r><a:t>{text}</a:t></a:r></a:p></p:spTree></p:cSld></p:notes>"
+    )
+    rels = {1: [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
+                ("rId2", "notesSlide", "../notesSlides/notesSlide1.xml")]}
+    path = deck_with(tmp_path, [slide_xml(text_box(2, "A", text))], {"ppt/notesSlides/notesSlide1.xml": notes}, rels)
+    expected = 'Sales & Trading < R&D > "x"'
+    for slide in (summary(path)["slides"][0], json.loads(zn.summarize_slide_at_index_json(str(path), 0))):
+        assert slide["texts"] == [expected]
+        assert slide["notes"] == [expected]
+        assert slide["shapes"][0]["text"] == " " + expected + " "
+    assert pptx.Presentation(str(path)).slides[0].shapes[0].text.strip() == expected
+
+
 def test_notes_transition_timing_and_filtered_relationships(tmp_path):
     notes = (
         '<?xml version="1.0"?><p:notes xmlns:a="a" xmlns:p="p"><p:cSld><p:spTree>'
@@ -250,7 +267,7 @@ def test_notes_transition_timing_and_filtered_relationships(tmp_path):
     presentation = summary(path)
     one, two = presentation["slides"]
     assert presentation["has_vba"] is True
-    assert one["notes"] == ["Say", "this&that"] and two["notes"] == []
+    assert one["notes"] == ["Say", "this & that"] and two["notes"] == []
     assert (one["has_transition"], one["has_timing"], two["has_transition"], two["has_timing"]) == (True, False, False, True)
     assert [r["id"] for r in one["relationships"]] == ["rId1", "rId2", "rId3", "rId4", "rId5", "rId6", "rId7"]
     assert one["relationships"][6]["target_mode"] == "External"

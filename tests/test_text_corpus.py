@@ -5,9 +5,9 @@ they read a package holding the expected slide, every other part keeps its
 content, and every file entry gets the 1980-01-01 timestamp and keeps its
 compression method.
 
-Character data in CDATA sections is passed through and never searched (some
-writers put all their text in CDATA), so the oracle leaves those elements
-alone too."""
+Text is searched as lxml reads it: references decoded and CDATA sections
+(some writers put all their text in CDATA) joined with the rest of the
+element's text."""
 
 import io
 import json
@@ -45,21 +45,34 @@ def canonical(tree):
 
 
 def text_elements(tree):
-    """The `t` elements whose text is plain character data."""
-    return [e for e in tree.iter()
-            if local(e) == "t" and b"<![CDATA[" not in etree.tostring(e, with_tail=False)]
+    return [e for e in tree.iter() if local(e) == "t"]
+
+
+def slide_text_elements(contents):
+    """(raw bytes, lxml text) of every `t` element of every slide part."""
+    return [(etree.tostring(element, with_tail=False), element.text or "")
+            for name in sorted(contents) if SLIDE.match(name)
+            for element in text_elements(parse(contents[name]))]
 
 
 def first_word(contents):
-    """The first word of slide text, preferring one of three letters or more;
-    letters only, so it cannot span a reference."""
-    texts = [element.text or "" for name in sorted(contents) if SLIDE.match(name)
-             for element in text_elements(parse(contents[name]))]
+    """The first word of slide text, preferring one of three letters or more."""
+    texts = [text for _, text in slide_text_elements(contents)]
     for pattern in (r"[^\W\d_]{3,}", r"[^\W\d_]+"):
         for text in texts:
             found = re.search(pattern, text)
             if found:
                 return found.group(0)
+    return None
+
+
+def first_encoded_text(contents):
+    """The whole text of the first `t` element that holds a reference or a
+    CDATA section, as lxml reads it."""
+    for raw, text in slide_text_elements(contents):
+        inner = raw[raw.index(b">") + 1:]
+        if text.strip() and (b"&" in inner or b"<![CDATA[" in inner):
+            return text
     return None
 
 
@@ -151,12 +164,10 @@ def check_output(deck, out, expected_slides, tmp_path):
         assert pptx_texts(out) == expected_texts
 
 
-@pytest.mark.parametrize("deck", corpus_decks())
-def test_replace_a_word_that_occurs(deck, tmp_path):
+def check_replace(deck, tmp_path, word):
+    """replace_slide_text_json of `word` against the same edit made with lxml;
+    the number of replacements."""
     _, contents = infos(deck)
-    word = first_word(contents)
-    if word is None:
-        pytest.skip("no slide text to search for")
     expected, total = {}, 0
     for name, xml in contents.items():
         if not SLIDE.match(name):
@@ -175,6 +186,25 @@ def test_replace_a_word_that_occurs(deck, tmp_path):
     assert result["replacements"] == total
     assert result["part_count"] == len(infos(deck)[0])
     check_output(deck, out, expected, tmp_path)
+    return total
+
+
+@pytest.mark.parametrize("deck", corpus_decks())
+def test_replace_a_word_that_occurs(deck, tmp_path):
+    word = first_word(infos(deck)[1])
+    if word is None:
+        pytest.skip("no slide text to search for")
+    check_replace(deck, tmp_path, word)
+
+
+@pytest.mark.parametrize("deck", corpus_decks())
+def test_replace_a_text_held_in_references_or_cdata(deck, tmp_path):
+    """The whole text of a run that is stored with references or as CDATA is
+    found, as python-pptx reads it."""
+    text = first_encoded_text(infos(deck)[1])
+    if text is None:
+        pytest.skip("no slide text with references or CDATA")
+    assert check_replace(deck, tmp_path, text) > 0
 
 
 @pytest.mark.parametrize("deck", corpus_decks())

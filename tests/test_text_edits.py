@@ -2,7 +2,9 @@
 through the module, on small decks: records, read-back through python-pptx
 and the summary, errors, and what the written package keeps."""
 
+import html
 import json
+import re
 import subprocess
 import sys
 import zipfile
@@ -127,6 +129,89 @@ def test_edited_slides_stay_schema_valid(tmp_path):
     ]:
         out = str(tmp_path / f"{name}.pptx")
         call(out)
+        outputs.append(out)
+    report = subprocess.run([sys.executable, str(VALIDATOR), "--json", "--scope", "core", *outputs],
+                            capture_output=True, text=True)
+    assert report.returncode == 0, report.stdout + report.stderr
+
+
+# Text that writers store as CDATA or with references, as python-pptx reads it:
+# "Revenue <Q1> & costs", "R&D, R&D, R&D <3", "Sales & Trading".
+ENCODED_SHAPE = (
+    '<p:sp><p:nvSpPr><p:cNvPr id="3" name="Encoded"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>'
+    '<p:txBody><a:bodyPr/><a:lstStyle/>'
+    '<a:p><a:r><a:rPr lang="en-US" b="1"/><a:t><![CDATA[Revenue <Q1> & costs]]></a:t></a:r></a:p>'
+    '<a:p><a:r><a:t>R&amp;D, R&#38;D, R&#x26;D &lt;3</a:t></a:r></a:p>'
+    '<a:p><a:r><a:t>Sales &amp; <![CDATA[Trading]]></a:t></a:r></a:p></p:txBody></p:sp>'
+)
+UNTOUCHED_RUN = "<a:t>Kept &amp; <![CDATA[as [it] was]]>&#x41;</a:t>"
+TEXT_ELEMENT = re.compile(r"<a:t>.*?</a:t>")
+
+
+def encoded_deck(path):
+    return write_package(path, deck_parts([
+        slide_xml(ENCODED_SHAPE + text_box(4, "Other", UNTOUCHED_RUN[5:-6])),
+        slide_xml(text_box(2, "Second", "R&amp;D")),
+    ]))
+
+
+def slide_part(path, index=1):
+    with zipfile.ZipFile(path) as archive:
+        return archive.read(f"ppt/slides/slide{index}.xml").decode()
+
+
+@pytest.mark.parametrize("search, replacement", [
+    ("R&D", "P&L"),                 # inside entity and numeric references
+    ("<", "\u2264"),                # a reference and a "<" inside CDATA
+    ("Q1> & c", "Q2 c"),            # markup characters of a CDATA section
+    ("s & T", "s and T"),           # across text, a reference and CDATA
+    ("Revenue <Q1> & costs", "x"),  # the whole CDATA text
+])
+def test_replace_sees_cdata_and_references(tmp_path, search, replacement):
+    deck = encoded_deck(tmp_path / "deck.pptx")
+    out = tmp_path / "out.pptx"
+    before = slide_texts(deck)
+    expected = [[[text.replace(search, replacement) for text in shape] for shape in slide] for slide in before]
+    count = sum(text.count(search) for slide in before for shape in slide for text in shape)
+    assert count > 0
+    result = json.loads(zn.replace_slide_text_json(str(deck), str(out), search, replacement))
+    assert result["replacements"] == count
+    assert slide_texts(out) == expected
+    assert summary_texts(out) == expected
+    # texts without a match keep their bytes; changed ones are plain character data
+    written = slide_part(out)
+    for element in TEXT_ELEMENT.findall(slide_part(deck)):
+        text = html.unescape(element[5:-6].replace("<![CDATA[", "").replace("]]>", ""))
+        assert (element in written) == (search not in text), element
+    changed = [e for e in TEXT_ELEMENT.findall(written) if e not in slide_part(deck)]
+    assert changed and not any("CDATA" in e for e in changed)
+
+
+def test_every_text_edit_handles_cdata_and_references(tmp_path):
+    deck = encoded_deck(tmp_path / "deck.pptx")
+    texts = ["Revenue <Q1> & costs", "R&D, R&D, R&D <3", "Sales & Trading"]
+    cases = [
+        ("replace at index", lambda o: zn.replace_slide_text_at_index_json(str(deck), o, 0, "R&D", "<x>"), 3,
+         [texts[0], "<x>, <x>, <x> <3", texts[2]]),
+        # the CDATA section is the slide's first text piece
+        ("run", lambda o: zn.replace_slide_text_run_at_index_json(str(deck), o, 0, 0, "new & <b>"), 1,
+         ["new & <b>", texts[1], texts[2]]),
+        # pieces "Sales ", " " and the CDATA section count; the reference is dropped
+        ("paragraph", lambda o: zn.set_slide_shape_paragraph_text_at_index_json(str(deck), o, 0, 0, 2, "a & b"), 3,
+         [texts[0], texts[1], "a & b"]),
+        ("paragraph of CDATA", lambda o: zn.set_slide_shape_paragraph_text_at_index_json(str(deck), o, 0, 0, 0, "c"),
+         1, ["c", texts[1], texts[2]]),
+        ("shape", lambda o: zn.set_slide_shape_text_at_index_json(str(deck), o, 0, 0, "one\n<two>"), 3,
+         ["one", "<two>"]),
+    ]
+    outputs = []
+    for label, call, count, paragraphs in cases:
+        out = str(tmp_path / f"{label}.pptx")
+        assert json.loads(call(out))["replacements"] == count, label
+        shapes = slide_texts(out)[0]
+        assert shapes[0] == paragraphs, label
+        assert shapes[1] == ["Kept & as [it] wasA"], label
+        assert UNTOUCHED_RUN in slide_part(out), label
         outputs.append(out)
     report = subprocess.run([sys.executable, str(VALIDATOR), "--json", "--scope", "core", *outputs],
                             capture_output=True, text=True)

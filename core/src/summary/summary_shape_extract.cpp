@@ -331,7 +331,7 @@ std::vector<std::string_view> top_level_blocks(std::string_view slide_text, cons
     return index.shape_blocks(slide_text.substr(content_start, content_end - content_start));
 }
 
-// One streaming pass over the whole slide for its trimmed texts, which also
+// One streaming pass over the whole slide for its texts, which also
 // reads every top-level block that it reads exactly as a pass over the block
 // alone would: from an event starting where the block starts, until an event
 // ends where the block ends. A pass over the block alone fails at an event
@@ -354,10 +354,7 @@ std::vector<std::optional<ShapeBlockEvents>> read_slide_and_blocks(std::string_v
         const std::size_t depth_before = reader.open_depth();
         Result<XmlEvent> event = reader.next();
         if (!event || event->kind == XmlEventKind::EndOfInput) break;
-        if (event->kind != XmlEventKind::Text)
-            texts.on_event(*event);
-        else if (auto trimmed = trim_text_event(*event))
-            texts.on_event(*trimmed);
+        texts.on_event(*event);
         if (!current) {
             while (next < blocks.size() && offset_of(blocks[next]) < event->offset) ++next;
             if (next == blocks.size() || offset_of(blocks[next]) != event->offset) continue;

@@ -59,7 +59,7 @@ std::optional<std::string> owned_value(const std::optional<std::string_view>& va
 
 SlideTextScan scan_text_elements(std::string_view xml, bool probe_elements) {
     SlideTextCollector collector(probe_elements);
-    for_each_xml_event<XmlTextMode::Trimming>(xml, [&](const XmlEvent& event) { collector.on_event(event); });
+    for_each_xml_event<XmlTextMode::Streaming>(xml, [&](const XmlEvent& event) { collector.on_event(event); });
     return collector.take();
 }
 
@@ -99,7 +99,11 @@ void SlideTextCollector::on_event(const XmlEvent& event) {
             break;
         case XmlEventKind::EndElement:
             if (is_text_element_name(event.name)) {
-                if (!collected_.empty()) scan_.texts.push_back(std::move(collected_));
+                // trimmed once, as a whole: the spaces around a reference are text
+                const std::string_view trimmed = trim_xml_space(collected_);
+                if (!trimmed.empty())
+                    scan_.texts.push_back(trimmed.size() == collected_.size() ? std::move(collected_)
+                                                                              : std::string(trimmed));
                 collected_.clear();
                 in_text_ = false;
             }

@@ -7,7 +7,7 @@
 // element received some content from a text piece or a reference; field
 // runs and other holders of text elements are not runs, but their text
 // counts for paragraph texts and run texts. A CDATA section is a text piece
-// like any other (never trimmed). Nothing here fails: a parse error
+// like any other. Nothing here fails: a parse error
 // ends a pass quietly and the lists hold what was collected before it.
 #pragma once
 
@@ -50,9 +50,9 @@ void for_each_xml_event(std::string_view text, OnEvent&& on_event) {
     }
 }
 
-// The trimmed text elements of a part (an element named `t` or ending in
-// ":t"), empty ones dropped. Trimming applies to each text piece on its own,
-// so the spaces around a reference disappear.
+// The text elements of a part (an element named `t` or ending in ":t"),
+// each with its pieces joined and then trimmed of leading and trailing XML
+// whitespace as a whole (so "a &amp; b" keeps its spaces), empty ones dropped.
 std::vector<std::string> extract_text_runs(std::string_view xml);
 
 // `extract_text_runs` of a slide together with whether it has an element of
@@ -65,7 +65,7 @@ struct SlideTextScan {
 SlideTextScan scan_slide_text(std::string_view xml);
 
 // `scan_slide_text` (or, without the probes, `extract_text_runs`) as a
-// collector of the events of a trimming pass (see `trim_text_event`).
+// collector of the events of a streaming pass.
 class SlideTextCollector {
 public:
     explicit SlideTextCollector(bool probe_elements) : probe_elements_(probe_elements) {}

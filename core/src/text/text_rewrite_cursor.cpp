@@ -64,7 +64,7 @@ bool TextTargetWriter::take(const XmlEvent& event, XmlEventWriter& writer) {
         return false;
     }
     if (!inside_text_) return false;
-    if (event.kind == XmlEventKind::Text) {
+    if (is_text_piece(event)) {
         if (written_)
             ++count_;
         else
@@ -111,6 +111,10 @@ void ParagraphTailHold::release(std::size_t end_offset, XmlEventWriter& writer) 
 bool is_text_element_tag(const XmlEvent& event) {
     return (event.kind == XmlEventKind::StartElement || event.kind == XmlEventKind::EndElement) &&
            event.local_name() == "t";
+}
+
+bool is_text_piece(const XmlEvent& event) {
+    return event.kind == XmlEventKind::Text || event.kind == XmlEventKind::CData;
 }
 
 }  // namespace zandrel

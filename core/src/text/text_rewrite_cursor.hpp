@@ -70,7 +70,8 @@ private:
 };
 
 // Makes the replacement the whole text of one paragraph or run (the target).
-// The first text piece inside a `t` element becomes the replacement; a
+// The first text piece (text or CDATA, `is_text_piece`) inside a `t` element
+// becomes the replacement, written as escaped character data; a
 // reference met before any text piece takes the replacement in its place, so
 // text made only of references is not lost; every later piece and reference
 // is dropped. Each piece handled counts 1, and so does the reference that
@@ -128,5 +129,9 @@ private:
 
 // Whether the event is a start or end tag of a `t` element (any prefix).
 bool is_text_element_tag(const XmlEvent& event);
+
+// Whether the event is a piece of character data: text or a CDATA section
+// (some writers put every run's text in one).
+bool is_text_piece(const XmlEvent& event);
 
 }  // namespace zandrel

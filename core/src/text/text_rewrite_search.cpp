@@ -1,53 +1,39 @@
 #include "text_rewrite_search.hpp"
 
-#include <optional>
 #include <string>
 
+#include "text_character_data.hpp"
 #include "text_rewrite_cursor.hpp"
 #include "xml_chars.hpp"
 
 namespace zandrel {
 namespace {
 
-std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const Utf8Step step = decode_utf8_step(text, i);
-        if (!step.valid) return i;
-        i += step.length;
+// Writes the stretch back: as read when its text holds no occurrence,
+// otherwise its text with every occurrence replaced, as character data in
+// which text that needed no escaping keeps its bytes. `rewritten` is the
+// caller's buffer, reused from stretch to stretch.
+std::uint64_t write_replaced(const DecodedTextStretch& stretch, std::string_view search,
+                             std::string_view escaped_replacement, std::string& rewritten,
+                             XmlEventWriter& writer) {
+    const std::string_view text = stretch.text();
+    std::size_t at = text.find(search);
+    if (at == std::string_view::npos) {
+        writer.write_raw(stretch.raw());
+        return 0;
     }
-    return std::nullopt;
-}
-
-std::uint64_t count_occurrences(std::string_view text, std::string_view search) {
+    rewritten.clear();
     std::uint64_t count = 0;
-    for (std::size_t at = text.find(search); at != std::string_view::npos;
-         at = text.find(search, at + search.size()))
-        ++count;
-    return count;
-}
-
-// The raw piece with each occurrence replaced by the escaped replacement. The
-// bytes between occurrences are character data already and stay as read, so
-// a reader sees the same text pieces as before apart from the replacement.
-std::string replace_occurrences(std::string_view raw, std::string_view search,
-                                std::string_view escaped_replacement) {
-    std::string out;
     std::size_t from = 0;
-    for (std::size_t at = raw.find(search); at != std::string_view::npos; at = raw.find(search, from)) {
-        out.append(raw.substr(from, at - from));
-        out.append(escaped_replacement);
+    for (; at != std::string_view::npos; at = text.find(search, from)) {
+        append_character_data(rewritten, text.substr(from, at - from));
+        rewritten.append(escaped_replacement);
         from = at + search.size();
+        ++count;
     }
-    out.append(raw.substr(from));
-    // joining "]]" and ">" that a removed occurrence kept apart would end a
-    // CDATA section that never began
-    for (std::size_t at = out.find("]]>"); at != std::string::npos; at = out.find("]]>", at + 2))
-        out.replace(at + 2, 1, "&gt;");
-    return out;
+    append_character_data(rewritten, text.substr(from));
+    writer.write_raw(rewritten);
+    return count;
 }
 
 }  // namespace
@@ -61,22 +47,24 @@ Result<SlideTextEdit> replace_text_nodes(std::string_view part, std::string_view
     const std::string escaped_replacement = escape_xml(replacement);
     XmlStreamReader reader(part);
     XmlEventWriter writer(part.size() + part.size() / 8);
+    DecodedTextStretch stretch(part);
+    std::string rewritten;
     bool inside_text = false;
     std::uint64_t count = 0;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
+        if (inside_text) {
+            ZANDREL_TRY(const bool taken, stretch.take(event));
+            if (taken) continue;
+        }
+        // a comment, an unknown entity or the end tag ends the stretch, so
+        // matching never crosses markup
+        if (!stretch.empty()) {
+            count += write_replaced(stretch, search, escaped_replacement, rewritten, writer);
+            stretch.clear();
+        }
         if (event.kind == XmlEventKind::EndOfInput) break;
         if (is_text_element_tag(event)) inside_text = event.kind == XmlEventKind::StartElement;
-        if (inside_text && event.kind == XmlEventKind::Text) {
-            if (std::optional<std::size_t> bad = first_invalid_utf8(event.content))
-                return ZandrelError::xml_text("text is not valid UTF-8 at byte " +
-                                              std::to_string(event.offset + *bad));
-            if (const std::uint64_t found = count_occurrences(event.content, search)) {
-                writer.write_raw(replace_occurrences(event.content, search, escaped_replacement));
-                count += found;
-                continue;
-            }
-        }
         writer.write_event(event);
     }
     return finish_slide_edit(part, writer, count);
@@ -95,7 +83,7 @@ Result<SlideTextEdit> replace_text_run_at_index_in_slide(std::string_view slide,
         ZANDREL_TRY(const XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) break;
         if (is_text_element_tag(event)) inside_text = event.kind == XmlEventKind::StartElement;
-        if (inside_text && event.kind == XmlEventKind::Text && piece++ == run_index) {
+        if (inside_text && is_text_piece(event) && piece++ == run_index) {
             writer.write_text(replacement);
             count = 1;
             continue;

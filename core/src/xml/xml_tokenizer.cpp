@@ -16,14 +16,6 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 std::string offset_suffix(std::size_t offset) { return " at offset " + std::to_string(offset); }
 
-std::string_view trim_xml_space(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_xml_space(text[begin])) ++begin;
-    while (end > begin && is_xml_space(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 enum class PrefixMatch { Yes, Truncated, No };
 
 // Distinguishes markup cut off by the end of input from markup that is wrong.
@@ -182,6 +174,15 @@ std::optional<Result<XmlAttribute>> XmlAttributeIterator::next() {
 }
 
 // ---- reader -----------------------------------------------------------------
+
+std::string_view trim_xml_space(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_xml_space(text[begin])) ++begin;
+    while (end > begin && is_xml_space(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
 
 std::optional<XmlEvent> trim_text_event(const XmlEvent& event) {
     if (event.kind != XmlEventKind::Text) return event;

@@ -157,6 +157,10 @@ private:
     std::optional<ZandrelError> failure_;
 };
 
+// The text without its leading and trailing XML whitespace (space, tab,
+// line feed, carriage return).
+std::string_view trim_xml_space(std::string_view text);
+
 // An event of the streaming reader as the trimming reader delivers it: a
 // text piece with its leading and trailing XML whitespace removed (`raw`,
 // `content` and `offset` moved in with it), none when nothing is left; any

@@ -96,7 +96,7 @@ TEST_F(SummaryPackageTest, SlidesFollowThePresentationOrderWithTheirContent) {
     EXPECT_EQ(second.part, "ppt/slides/slide2.xml");
     EXPECT_EQ(first.part, "ppt/slides/slide1.xml");
 
-    EXPECT_EQ(first.texts, (Strings{"Salt&pepper", "cell"}));
+    EXPECT_EQ(first.texts, (Strings{"Salt & pepper", "cell"}));
     ASSERT_EQ(first.shapes.size(), 2u);
     EXPECT_EQ(first.shapes[0].text, "  Salt & pepper  ");
     ASSERT_EQ(first.tables.size(), 1u);

@@ -383,7 +383,7 @@ TEST(SummaryShapeTest, MalformedBlockKeepsWhatWasReadBeforeTheFault) {
     EXPECT_EQ(shape.id, "2");
 }
 
-// The one pass over a slide gives what a pass per shape and a trimming pass
+// The one pass over a slide gives what a pass per shape and a text pass
 // over the whole slide give.
 void expect_one_pass_agrees(std::string_view bytes) {
     LossyUtf8Text text(bytes);
@@ -445,7 +445,7 @@ TEST(SummaryShapeTest, OnePassOverTheSlideAgreesWithAPassPerShape) {
     ASSERT_EQ(both.shapes.size(), 3u);
     ASSERT_EQ(both.shapes[1].children.size(), 2u);
     EXPECT_EQ(both.shapes[1].children[0].effective_transform, (TransformSummary{12, 22, 4, 4}));
-    EXPECT_EQ(both.text.texts, (Strings{"padded&more", "inner", "two", "c"}));
+    EXPECT_EQ(both.text.texts, (Strings{"padded & more", "inner", "two", "c"}));
 }
 
 TEST(SummaryShapeTest, OnePassAgreesOnEveryCorpusSlide) {

@@ -135,7 +135,9 @@ TEST(SummaryTextTest, CdataSectionsAreTextPieces) {
     EXPECT_EQ(lists.runs, (std::vector<Strings>{{"A & <B>", "x y\n"}}));
     EXPECT_EQ(lists.line_breaks, (Breaks{{1}}));
     EXPECT_EQ(lists.bold, (Flags{{true, std::nullopt}}));
-    EXPECT_EQ(extract_text_runs("<a:t> <![CDATA[ kept as written ]]> </a:t>"), (Strings{" kept as written "}));
+    // a text element is trimmed as a whole, its CDATA as much as its text
+    EXPECT_EQ(extract_text_runs("<a:t> <![CDATA[ trimmed as a whole ]]> </a:t><a:t><![CDATA[a ]]> b</a:t>"),
+              (Strings{"trimmed as a whole", "a  b"}));
 }
 
 TEST(SummaryTextTest, AReferenceAloneMakesARunTextBearing) {
@@ -159,7 +161,7 @@ TEST(SummaryTextTest, StandaloneExtractorsAgreeWithTheCollector) {
     EXPECT_EQ(extract_paragraph_run_text_attribute(xml, "b"), (Names{{"1", std::nullopt}, {}}));
 }
 
-TEST(SummaryTextTest, TextRunsAreTrimmedPieceByPiece) {
+TEST(SummaryTextTest, TextRunsAreTrimmedOnceAfterTheirPiecesAreJoined) {
     struct Case {
         std::string xml;
         Strings texts;
@@ -167,7 +169,9 @@ TEST(SummaryTextTest, TextRunsAreTrimmedPieceByPiece) {
     const std::vector<Case> cases = {
         {"<a:t>  padded  </a:t>", {"padded"}},
         {"<a:t>   </a:t><a:t/><a:t></a:t>", {}},
-        {"<a:t>Salt &amp; pepper</a:t>", {"Salt&pepper"}},
+        {"<a:t>Salt &amp; pepper</a:t>", {"Salt & pepper"}},
+        {"<a:t> Sales &amp; Trading &lt; &gt; &quot;x&quot; </a:t>", {"Sales & Trading < > \"x\""}},
+        {"<a:t> &amp; </a:t><a:t>&#32;x&#x20;</a:t><a:t>\r\n a\r\n</a:t>", {"&", "x", "a"}},
         {"<r><t>plain</t><x:t>other</x:t><a:tt>not a text</a:tt></r>", {"plain", "other"}},
         {"<a:t>&#x41; </a:t><a:t>&bogus;</a:t>", {"A", "&bogus;"}},
         {"<a:t>kept</a:t><a:t>cut", {"kept"}},
@@ -180,7 +184,7 @@ TEST(SummaryTextTest, TextRunsAreTrimmedPieceByPiece) {
 }
 
 TEST(SummaryTextTest, TextPiecesThatAreNotUtf8AreDropped) {
-    EXPECT_EQ(extract_text_runs("<a:t>ok</a:t><a:t>bad\xff</a:t><a:t>x\xffy &amp; z</a:t>"), (Strings{"ok", "&z"}));
+    EXPECT_EQ(extract_text_runs("<a:t>ok</a:t><a:t>bad\xff</a:t><a:t>x\xffy &amp; z</a:t>"), (Strings{"ok", "& z"}));
 }
 
 TEST(SummaryTextTest, SlideScanProbesTransitionAndTimingUpToAParseError) {

@@ -39,10 +39,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"never_across_runs",
                     "<a:p><a:r><a:t>Hel</a:t></a:r><a:r><a:t>lo</a:t></a:r></a:p>", "Hello", "x",
                     "<a:p><a:r><a:t>Hel</a:t></a:r><a:r><a:t>lo</a:t></a:r></a:p>", 0},
-        ReplaceCase{"never_across_a_reference", "<a:t>A &amp; B</a:t>", "A & B", "x", "<a:t>A &amp; B</a:t>", 0},
         ReplaceCase{"piece_before_a_reference", "<a:t>A &amp; B</a:t>", "A", "Z", "<a:t>Z &amp; B</a:t>", 1},
-        ReplaceCase{"ampersand_stored_as_character_data", "<a:t><![CDATA[a&b]]></a:t><a:t>a&#38;b</a:t>", "&", "x",
-                    "<a:t><![CDATA[a&b]]></a:t><a:t>a&#38;b</a:t>", 0},
+        // text as a reader sees it: references and CDATA decoded and joined
+        ReplaceCase{"entity_reference_inside_the_search", "<a:t>R&amp;D budget</a:t>", "R&D", "P&L",
+                    "<a:t>P&amp;L budget</a:t>", 1},
+        ReplaceCase{"less_than_sign_stored_as_a_reference", "<a:t>a &lt; b</a:t>", "<", "\xE2\x89\xA4",
+                    "<a:t>a \xE2\x89\xA4 b</a:t>", 1},
+        ReplaceCase{"numeric_references", "<a:t>R&#38;D or R&#x26;D</a:t>", "R&D", "Q", "<a:t>Q or Q</a:t>", 2},
+        ReplaceCase{"search_spanning_a_reference_between_spaces", "<a:t>Sales &amp; Trading desk</a:t>", "s & T",
+                    "s and T", "<a:t>Sales and Trading desk</a:t>", 1},
+        ReplaceCase{"ampersand_in_cdata_and_reference", "<a:t><![CDATA[a&b]]></a:t><a:t>a&#38;b</a:t>", "&", "x",
+                    "<a:t>axb</a:t><a:t>axb</a:t>", 2},
+        ReplaceCase{"cdata_written_as_escaped_character_data", "<a:t><![CDATA[Hello <World> & co]]></a:t>", "World",
+                    "Earth", "<a:t>Hello &lt;Earth> &amp; co</a:t>", 1},
+        ReplaceCase{"search_across_text_and_cdata", "<a:t>ab<![CDATA[cd]]>ef</a:t>", "bcde", "-", "<a:t>a-f</a:t>", 1},
+        ReplaceCase{"cdata_end_split_over_two_sections", "<a:t><![CDATA[x]]]]><![CDATA[>y]]></a:t>", "y", "z",
+                    "<a:t>x]]&gt;z</a:t>", 1},
+        ReplaceCase{"decoded_text_around_a_match_needs_no_references", "<a:t>&quot;A&quot; &gt; B&apos;s</a:t>", "B",
+                    "C", "<a:t>\"A\" > C's</a:t>", 1},
+        ReplaceCase{"unchanged_texts_keep_their_bytes",
+                    "<a:t>x</a:t><a:t>&#65;&gt;<![CDATA[ q ]]></a:t><a:t><![CDATA[x]]></a:t>", "x", "y",
+                    "<a:t>y</a:t><a:t>&#65;&gt;<![CDATA[ q ]]></a:t><a:t>y</a:t>", 2},
+        ReplaceCase{"line_ends_read_as_a_parser_reads_them", "<a:t>a\r\nb</a:t>", "a\nb", "c", "<a:t>c</a:t>", 1},
+        ReplaceCase{"carriage_return_reference_survives", "<a:t>a&#13;b c</a:t>", "c", "d", "<a:t>a&#13;b d</a:t>", 1},
+        ReplaceCase{"unknown_entity_splits_the_text", "<a:t>a&nbsp;a</a:t>", "a", "b", "<a:t>b&nbsp;b</a:t>", 2},
+        ReplaceCase{"no_match_across_an_unknown_entity", "<a:t>a&nbsp;a</a:t>", "a&nbsp;a", "b", "<a:t>a&nbsp;a</a:t>",
+                    0},
+        ReplaceCase{"comment_splits_the_text", "<a:t>ab<!--c-->cd</a:t>", "bc", "x", "<a:t>ab<!--c-->cd</a:t>", 0},
+        ReplaceCase{"text_after_a_comment", "<a:t>ab<!--c-->cd</a:t>", "cd", "e", "<a:t>ab<!--c-->e</a:t>", 1},
+        ReplaceCase{"replacement_ending_in_brackets", "<a:t>x></a:t>", "x", "]]", "<a:t>]]&gt;</a:t>", 1},
         ReplaceCase{"replacement_escaped", "<a:t>x</a:t>", "x", "<&>\"'", "<a:t>&lt;&amp;&gt;&quot;&apos;</a:t>", 1},
         ReplaceCase{"bytes_around_a_match_stay_as_read", "<a:t>a > \"b\"</a:t><a:t>c > 'd'</a:t>", "c", "e&",
                     "<a:t>a > \"b\"</a:t><a:t>e&amp; > 'd'</a:t>", 1},
@@ -62,6 +87,8 @@ TEST(TextSearchErrors, InvalidUtf8InATextElementNamesItsOffset) {
     const std::string part = "<a:p><a:t>ok \xC3\x28</a:t></a:p>";
     EXPECT_EQ(error_text(replace_text_nodes(part, "zz", "y")),
               "xml text decode error: text is not valid UTF-8 at byte 13");
+    EXPECT_EQ(error_text(replace_text_nodes("<a:t>ok<![CDATA[ \xC3\x28]]></a:t>", "zz", "y")),
+              "xml text decode error: text is not valid UTF-8 at byte 17");
     // outside text elements the bytes are not inspected
     EXPECT_EQ(edited(replace_text_nodes("<a:x>\xC3\x28</a:x>", "zz", "y")).count, 0u);
 }
@@ -95,6 +122,14 @@ TEST(TextRunIndex, CountsTextPiecesOverTheWholeSlide) {
         EXPECT_EQ(edit.count, c.count) << c.index;
     }
     EXPECT_EQ(edited(replace_text_run_at_index_in_slide("<a:t>a</a:t>", 0, "<b>")).xml, "<a:t>&lt;b&gt;</a:t>");
+}
+
+TEST(TextRunIndex, CdataSectionsArePieces) {
+    const std::string slide = "<a:t><![CDATA[A & B]]></a:t><a:t>C<![CDATA[D]]></a:t>";
+    EXPECT_EQ(edited(replace_text_run_at_index_in_slide(slide, 0, "<x>")).xml,
+              "<a:t>&lt;x&gt;</a:t><a:t>C<![CDATA[D]]></a:t>");
+    EXPECT_EQ(edited(replace_text_run_at_index_in_slide(slide, 2, "x")).xml,
+              "<a:t><![CDATA[A & B]]></a:t><a:t>Cx</a:t>");
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ TEST(TextParagraphText, ReplacementLandsInTheFirstTextAndTheRestEmpties) {
          "<a:p><a:r><a:t>N\nE&amp;W</a:t></a:r></a:p>", 2},
         {"text made only of a reference keeps the replacement", "<a:p><a:r><a:t>&amp;</a:t></a:r></a:p>", 0,
          "<a:p><a:r><a:t>N\nE&amp;W</a:t></a:r></a:p>", 1},
+        {"CDATA sections are text pieces",
+         "<a:p><a:r><a:t><![CDATA[old <b>]]></a:t></a:r><a:r><a:t>x<![CDATA[y]]></a:t></a:r></a:p>", 0,
+         "<a:p><a:r><a:t>N\nE&amp;W</a:t></a:r><a:r><a:t></a:t></a:r></a:p>", 3},
         {"no text piece", "<a:p><a:r><a:t></a:t></a:r><a:endParaRPr/></a:p>", 0, "", 0},
         {"no such paragraph", plain_paragraph({"a"}), 1, "", 0},
     };
@@ -295,6 +298,15 @@ TEST(TextGroupChild, RunIndexOnePastTheLastAppendsBeforeEndProperties) {
             << c.run_index;
         EXPECT_EQ(edit.count, c.count) << c.run_index;
     }
+}
+
+TEST(TextGroupChild, RunHeldInCdataIsReplaced) {
+    const std::string slide = text_slide(group_shape(text_shape(
+        "C", "<a:p><a:r><a:t><![CDATA[A & B]]></a:t></a:r><a:r><a:t><![CDATA[C]]></a:t></a:r></a:p>")));
+    const SlideTextEdit edit = edited(set_group_shape_child_run_text_in_slide(slide, 0, 0, 0, 1, "<X>"));
+    EXPECT_EQ(edit.xml, text_slide(group_shape(text_shape(
+                            "C", "<a:p><a:r><a:t><![CDATA[A & B]]></a:t></a:r><a:r><a:t>&lt;X&gt;</a:t></a:r></a:p>"))));
+    EXPECT_EQ(edit.count, 1u);
 }
 
 TEST(TextGroupChild, NestedGroupIsNumberedAfterItsParent) {
