@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "models.hpp"
+#include "result.hpp"
 #include "xml_tokenizer.hpp"
 
 namespace zandrel {
