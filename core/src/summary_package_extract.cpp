@@ -5,8 +5,8 @@
 
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
-#include "part_encoding.hpp"
 #include "package_slide_order.hpp"
+#include "part_encoding.hpp"
 #include "summary_shape_extract.hpp"
 #include "summary_slide_walk.hpp"
 #include "summary_table_extract.hpp"
@@ -41,9 +41,9 @@ Result<std::vector<std::string>> read_notes(const ZipReader& archive, std::strin
 }
 
 Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string& slide_part) {
-    ZANDREL_TRY(auto read, read_archive_bytes(archive, slide_part));
-    if (!read) return ZandrelError::zip("file not found: " + slide_part);
-    ZANDREL_TRY(std::string bytes, part_bytes_as_utf8(std::move(*read)));
+    ZANDREL_TRY(auto raw, read_archive_bytes(archive, slide_part));
+    if (!raw) return ZandrelError::zip("file not found: " + slide_part);
+    ZANDREL_TRY(std::string bytes, part_bytes_as_utf8(std::move(*raw)));
     ZANDREL_TRY(auto relationships, read_relationships(archive, slide_part));
     ZANDREL_TRY(auto notes, read_notes(archive, slide_part, relationships));
 
