@@ -169,22 +169,10 @@ def deck_slides(deck):
 
 
 def layouts(deck):
-    """Layout parts in natural order, each with whether it is UTF-8 text."""
+    """Layout parts in natural order."""
     with zipfile.ZipFile(deck) as archive:
         names = [n for n in archive.namelist() if re.match(r"ppt/slideLayouts/slideLayout\d+\.xml$", n)]
-        names.sort(key=lambda n: int(re.search(r"(\d+)\.xml$", n).group(1)))
-        return [(n, utf8(archive.read(n))) for n in names]
-
-
-def utf8(data):
-    try:
-        data.decode("utf-8")
-        return True
-    except UnicodeDecodeError:
-        return False
-
-
-NOT_UTF8 = "io error: stream did not contain valid UTF-8"
+    return sorted(names, key=lambda n: int(re.search(r"(\d+)\.xml$", n).group(1)))
 
 
 def assert_new_slide_ids_unique(path, slide_part):
@@ -201,9 +189,9 @@ def test_add_blank_slide_with_every_layout(deck, tmp_path):
     try:
         result = json.loads(zn.add_blank_slide_json(str(deck), str(out)))
     except RuntimeError as error:
-        # only a package without any layout, or a layout stored as UTF-16
-        assert (not layouts(deck) and str(error) == "xml text decode error: no slide layout relationship found") or (
-            str(error) == NOT_UTF8 and not all(ok for _, ok in layouts(deck))), str(error)
+        # only a package without any layout
+        assert not layouts(deck), str(error)
+        assert str(error) == "xml text decode error: no slide layout relationship found"
     else:
         assert result["slide_count"] == slides + 1
         check_package(deck, out, slides + 1)
@@ -211,17 +199,14 @@ def test_add_blank_slide_with_every_layout(deck, tmp_path):
         assert_new_slide_ids_unique(out, result["slide_part"])
         with zipfile.ZipFile(out) as archive:
             assert resolve(result["slide_part"], result["layout_target"]) in archive.namelist()
-    for index, (name, is_utf8) in enumerate(layouts(deck)):
-        if not is_utf8:
-            with pytest.raises(RuntimeError, match=f"^{NOT_UTF8}$"):
-                zn.add_blank_slide_with_layout_json(str(deck), str(out), index)
-            continue
+    # layouts stored as UTF-16 (the Pitchbook template) convert like the others
+    for index, name in enumerate(layouts(deck)):
         result = json.loads(zn.add_blank_slide_with_layout_json(str(deck), str(out), index))
         assert result["layout_target"] == "../slideLayouts/" + name.rsplit("/", 1)[1]
         assert check_package(deck, out, slides + 1) == result["part_count"]
         assert_new_slide_ids_unique(out, result["slide_part"])
-    if any(ok for _, ok in layouts(deck)):
-        open_with_python_pptx(deck, out, slides + 1)  # the output of the last layout that converted
+    if layouts(deck):
+        open_with_python_pptx(deck, out, slides + 1)  # the output of the last layout
 
 
 COPY_POLICY_ERROR = re.compile(

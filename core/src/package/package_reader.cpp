@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "part_encoding.hpp"
 #include "sha256.hpp"
 
 namespace zandrel {
@@ -28,14 +29,20 @@ void update_package_facts(std::string_view name, PackageFacts& facts) {
     if (part_kind(name) == PartKind::Vba) facts.has_vba = true;
 }
 
+Result<std::string> decode_part_text(std::string bytes) {
+    ZANDREL_TRY(std::string text, part_bytes_as_utf8(std::move(bytes)));
+    if (!is_valid_utf8(text)) return ZandrelError::io("stream did not contain valid UTF-8");
+    return text;
+}
+
 Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, std::string_view name) {
     auto index = archive.find(name);
     if (!index) return std::optional<std::string>{};
     auto opened = archive.open_entry(*index);
     if (!opened) return std::optional<std::string>{};
     ZANDREL_TRY(std::string content, archive.read_entry(*opened));
-    if (!is_valid_utf8(content)) return ZandrelError::io("stream did not contain valid UTF-8");
-    return std::optional<std::string>{std::move(content)};
+    ZANDREL_TRY(std::string text, decode_part_text(std::move(content)));
+    return std::optional<std::string>{std::move(text)};
 }
 
 Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, std::string_view name) {

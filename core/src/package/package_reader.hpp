@@ -23,8 +23,13 @@ PartKind part_kind(std::string_view name);
 // Counts one more written entry and notes a macro project.
 void update_package_facts(std::string_view name, PackageFacts& facts);
 
-// The part as UTF-8 text. None when the part is absent or cannot be opened;
-// Io when it cannot be read, or "stream did not contain valid UTF-8".
+// A part's bytes as the UTF-8 text that readers and rewriters work on: UTF-16
+// transcoded (`part_bytes_as_utf8`), everything else checked. Io "stream did
+// not contain valid UTF-16" or "stream did not contain valid UTF-8".
+Result<std::string> decode_part_text(std::string bytes);
+
+// The part as UTF-8 text (`decode_part_text`). None when the part is absent or
+// cannot be opened; Io when it cannot be read or decoded.
 Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, std::string_view name);
 
 // The part's bytes. None only when absent; Zip when it cannot be opened, Io

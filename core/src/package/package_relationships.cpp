@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "package_reader.hpp"
+#include "part_encoding.hpp"
 #include "xml_event_writer.hpp"
 #include "xml_tag_scan.hpp"
 
@@ -121,7 +122,8 @@ Result<std::vector<RelationshipSummary>> read_relationships_in_document_order(co
     if (!index) return std::vector<RelationshipSummary>{};
     auto opened = archive.open_entry(*index);
     if (!opened) return std::vector<RelationshipSummary>{};
-    ZANDREL_TRY(std::string content, archive.read_entry(*opened));
+    ZANDREL_TRY(std::string bytes, archive.read_entry(*opened));
+    ZANDREL_TRY(std::string content, part_bytes_as_utf8(std::move(bytes)));
     return parse_relationships_in_document_order(content);
 }
 
@@ -132,9 +134,10 @@ Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& arc
 
 Result<std::vector<RelationshipSummary>> read_relationships_strict(const ZipReader& archive,
                                                                    std::string_view source_part) {
-    ZANDREL_TRY(auto content, read_archive_bytes(archive, relationship_part_name(source_part)));
-    if (!content) return std::vector<RelationshipSummary>{};
-    return parse_relationships_strict(*content);
+    ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(source_part)));
+    if (!bytes) return std::vector<RelationshipSummary>{};
+    ZANDREL_TRY(std::string content, part_bytes_as_utf8(std::move(*bytes)));
+    return parse_relationships_strict(content);
 }
 
 std::string resolve_target(std::string_view source_part, std::string_view target) {

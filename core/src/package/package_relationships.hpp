@@ -42,17 +42,18 @@ std::vector<RelationshipSummary> parse_relationships_in_document_order(std::stri
 // input ends with elements still open.
 Result<std::vector<RelationshipSummary>> parse_relationships_strict(std::string_view content);
 
-// The relationships of `source_part` from its relationship part, lenient and
-// sorted as `parse_relationships`. An absent or unopenable relationship part
-// gives an empty list; Io when it cannot be read.
+// The relationships of `source_part` from its relationship part (a UTF-16 one
+// transcoded), lenient and sorted as `parse_relationships`. An absent or
+// unopenable relationship part gives an empty list; Io when it cannot be read
+// or is not valid UTF-16.
 Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& archive,
                                                             std::string_view source_part);
 // The same, in document order.
 Result<std::vector<RelationshipSummary>> read_relationships_in_document_order(
     const ZipReader& archive, std::string_view source_part);
 // Strict and in document order: an absent relationship part gives an empty
-// list; Zip when it cannot be opened, Io when it cannot be read, Xml as
-// `parse_relationships_strict`.
+// list; Zip when it cannot be opened, Io when it cannot be read or is not
+// valid UTF-16, Xml as `parse_relationships_strict`.
 Result<std::vector<RelationshipSummary>> read_relationships_strict(const ZipReader& archive,
                                                                    std::string_view source_part);
 

@@ -100,8 +100,7 @@ Result<std::string> read_required_part(const ZipReader& archive, std::string_vie
 
 Result<std::string> read_required_text(const ZipReader& archive, std::string_view name) {
     ZANDREL_TRY(std::string bytes, read_required_part(archive, name));
-    if (!is_valid_utf8(bytes)) return ZandrelError::io("stream did not contain valid UTF-8");
-    return bytes;
+    return decode_part_text(std::move(bytes));
 }
 
 Result<std::optional<SlideIdList>> find_slide_id_list(std::string_view xml) {

@@ -108,10 +108,10 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {
     std::erase_if(names, [](const std::string& name) { return !is_slide_part(name); });
     std::vector<std::string> found = in_natural_order(std::move(names));
 
-    ZANDREL_TRY(auto presentation, read_archive_bytes(archive, presentation_part));
-    if (!presentation) return found;
-    if (!is_valid_utf8(*presentation)) return ZandrelError::io("stream did not contain valid UTF-8");
-    ZANDREL_TRY(auto listed_ids, slide_relationship_ids_in_presentation(*presentation));
+    ZANDREL_TRY(auto bytes, read_archive_bytes(archive, presentation_part));
+    if (!bytes) return found;
+    ZANDREL_TRY(std::string presentation, decode_part_text(std::move(*bytes)));
+    ZANDREL_TRY(auto listed_ids, slide_relationship_ids_in_presentation(presentation));
     ZANDREL_TRY(auto relationships, read_relationships(archive, presentation_part));
 
     std::map<std::string, std::string, std::less<>> slide_by_id;

@@ -40,9 +40,9 @@ NaturalKey natural_key(std::string_view name);
 // keep central-directory order). Errors:
 //   Zip when an entry cannot be opened (every entry is opened once), or when
 //     ppt/presentation.xml exists but cannot be opened;
-//   Io when ppt/presentation.xml cannot be read or is not UTF-8
-//     ("stream did not contain valid UTF-8"), or when its relationship part
-//     cannot be read;
+//   Io when ppt/presentation.xml cannot be read or decoded (`decode_part_text`:
+//     "stream did not contain valid UTF-8" or "... UTF-16"), or when its
+//     relationship part cannot be read or decoded;
 //   Xml when ppt/presentation.xml is malformed.
 Result<std::vector<std::string>> slide_parts(const ZipReader& archive);
 

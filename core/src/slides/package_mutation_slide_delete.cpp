@@ -11,6 +11,7 @@
 #include "package_relationships.hpp"
 #include "slide_order.hpp"
 #include "package_writer.hpp"
+#include "part_encoding.hpp"
 #include "text_xml_helpers.hpp"
 #include "xml_tokenizer.hpp"
 
@@ -137,7 +138,7 @@ struct RelationshipGraph {
         std::string rels_entry;  // the relationship part's entry name
         std::string rels_content;
         std::vector<RelationshipSummary> relationships;
-        std::optional<ZandrelError> unreadable;  // the part did not parse
+        std::optional<ZandrelError> unreadable;  // the part did not decode or parse
     };
     std::map<std::string, Source, std::less<>> sources;  // by folded source name
 
@@ -174,13 +175,20 @@ Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive) {
         const std::string& name = archive.entry(i).name;
         if (!name.ends_with(".rels")) continue;
         ZANDREL_TRY(OpenedEntry opened, archive.open_entry(i));
-        ZANDREL_TRY(std::string content, archive.read_entry(opened));
-        RelationshipGraph::Source source{name, std::move(content), {}, std::nullopt};
-        auto parsed = parse_relationships_strict(source.rels_content);
-        if (parsed)
-            source.relationships = std::move(parsed).value();
-        else
-            source.unreadable = parsed.error();
+        ZANDREL_TRY(std::string bytes, archive.read_entry(opened));
+        RelationshipGraph::Source source{name, {}, {}, std::nullopt};
+        // a part that does not decode is as unreadable as one that does not parse
+        auto content = part_bytes_as_utf8(std::move(bytes));
+        if (content) {
+            source.rels_content = std::move(content).value();
+            auto parsed = parse_relationships_strict(source.rels_content);
+            if (parsed)
+                source.relationships = std::move(parsed).value();
+            else
+                source.unreadable = parsed.error();
+        } else {
+            source.unreadable = content.error();
+        }
         // a later relationship part of the same source replaces an earlier one
         graph.sources.insert_or_assign(fold_part_name(relationship_source(name)), std::move(source));
     }

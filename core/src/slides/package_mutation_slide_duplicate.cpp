@@ -14,6 +14,7 @@
 #include "package_relationships.hpp"
 #include "slide_order.hpp"
 #include "package_writer.hpp"
+#include "part_encoding.hpp"
 #include "text_xml_helpers.hpp"
 #include "xml_event_writer.hpp"
 
@@ -116,28 +117,30 @@ struct Duplication {
     }
 
     Status copy_chart_relationships(std::string_view chart, std::string_view new_chart) {
-        ZANDREL_TRY(auto relationships, read_archive_bytes(archive, relationship_part_name(chart)));
-        if (!relationships) return {};
-        ZANDREL_TRY(auto parsed, parse_relationships_strict(*relationships));
+        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(chart)));
+        if (!bytes) return {};
+        ZANDREL_TRY(std::string relationships, part_bytes_as_utf8(std::move(*bytes)));
+        ZANDREL_TRY(auto parsed, parse_relationships_strict(relationships));
         TargetMap targets;
         for (const RelationshipSummary& relationship : parsed) {
             ZANDREL_TRY(auto target, copy_chart_dependency(chart, new_chart, relationship));
             if (target) targets.insert_or_assign(relationship.id, std::move(*target));
         }
-        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(*relationships, targets));
+        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(relationships, targets));
         new_parts.emplace_back(relationship_part_name(new_chart), std::move(rewritten));
         return {};
     }
 
     Status copy_notes_relationships(std::string_view notes, std::string_view new_notes, std::string_view new_slide) {
-        ZANDREL_TRY(auto relationships, read_archive_bytes(archive, relationship_part_name(notes)));
-        if (!relationships) return {};
-        ZANDREL_TRY(auto parsed, parse_relationships_strict(*relationships));
+        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(notes)));
+        if (!bytes) return {};
+        ZANDREL_TRY(std::string relationships, part_bytes_as_utf8(std::move(*bytes)));
+        ZANDREL_TRY(auto parsed, parse_relationships_strict(relationships));
         TargetMap targets;
         for (const RelationshipSummary& relationship : parsed)
             if (relationship.relationship_type.ends_with("/slide"))
                 targets.insert_or_assign(relationship.id, make_relative_target(new_notes, new_slide));
-        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(*relationships, targets));
+        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(relationships, targets));
         new_parts.emplace_back(relationship_part_name(new_notes), std::move(rewritten));
         return {};
     }

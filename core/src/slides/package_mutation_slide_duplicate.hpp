@@ -30,7 +30,8 @@ Result<std::string> rewrite_relationship_targets(std::string_view relationships,
 //   Io for the output's folder; Io / Zip for the input;
 //   InvalidInput "source slide part {} was not found in the presentation";
 //   Zip "file not found: {}" for a missing slide entry; Io when its
-//     relationship part is not UTF-8, Xml when it does not parse;
+//     relationship part does not decode (`decode_part_text`), Xml when it
+//     does not parse;
 //   InvalidInput "source slide part {} has no slide layout relationship";
 //   InvalidInput "cannot duplicate slide relationship type {} without an
 //     explicit copy policy";

@@ -50,7 +50,7 @@ struct NewSlide {
 // content-type map an Override for the slide unless it has one. Errors:
 //   Zip "file not found: {name}" for a missing ppt/presentation.xml,
 //     ppt/_rels/presentation.xml.rels or [Content_Types].xml; Io when one is
-//     unreadable or not UTF-8 ("stream did not contain valid UTF-8");
+//     unreadable or does not decode (`decode_part_text`);
 //   InvalidInput "no slide number is left after 18446744073709551615";
 //   errors of `next_relationship_id`, `next_slide_id`, `append_slide_id`,
 //   `append_relationship` and `ensure_content_type_override`.

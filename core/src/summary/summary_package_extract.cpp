@@ -5,6 +5,7 @@
 
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
+#include "part_encoding.hpp"
 #include "slide_order.hpp"
 #include "summary_shape_extract.hpp"
 #include "summary_slide_walk.hpp"
@@ -33,14 +34,16 @@ Result<std::vector<std::string>> read_notes(const ZipReader& archive, std::strin
         if (!archive.find(notes_part)) return std::vector<std::string>{};
         ZANDREL_TRY(auto bytes, read_archive_bytes(archive, notes_part));
         if (!bytes) return std::vector<std::string>{};
-        return extract_text_runs(*bytes);
+        ZANDREL_TRY(std::string notes, part_bytes_as_utf8(std::move(*bytes)));
+        return extract_text_runs(notes);
     }
     return std::vector<std::string>{};
 }
 
 Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string& slide_part) {
-    ZANDREL_TRY(auto bytes, read_archive_bytes(archive, slide_part));
-    if (!bytes) return ZandrelError::zip("file not found: " + slide_part);
+    ZANDREL_TRY(auto raw, read_archive_bytes(archive, slide_part));
+    if (!raw) return ZandrelError::zip("file not found: " + slide_part);
+    ZANDREL_TRY(std::string bytes, part_bytes_as_utf8(std::move(*raw)));
     ZANDREL_TRY(auto relationships, read_relationships(archive, slide_part));
     ZANDREL_TRY(auto notes, read_notes(archive, slide_part, relationships));
 
@@ -56,9 +59,9 @@ Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string
 
     // The element scanners read UTF-8 text; the trimming text pass decodes
     // each piece itself and drops pieces that are not UTF-8.
-    LossyUtf8Text text(*bytes);
+    LossyUtf8Text text(bytes);
     SlideIndex index(text.view());
-    SlideShapesAndText content = extract_shapes_and_text(*bytes, text, index);
+    SlideShapesAndText content = extract_shapes_and_text(bytes, text, index);
     slide.shapes = std::move(content.shapes);
     slide.tables = index.tables().extract_tables(text.view());
     slide.texts = std::move(content.text.texts);

@@ -4,7 +4,8 @@
 // transition and timing. Nothing is written.
 //
 // Errors (the first one ends the whole operation):
-//   Io when the file cannot be opened or a part cannot be read;
+//   Io when the file cannot be opened or a part cannot be read, or a UTF-16
+//     part is not valid UTF-16 (UTF-16 parts are read transcoded);
 //   Zip when the file is no archive, an entry cannot be opened, or a slide
 //     part named by the slide order is missing ("file not found: {name}");
 //   the errors of `slide_parts` (slide order) and `read_relationships`;
@@ -39,7 +40,7 @@ Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string
 // The trimmed texts of the notes page of the first relationship (in the
 // order given) whose type is longer than 10 characters and ends in
 // "/notesSlide"; empty without one or when its part is missing. Io when the
-// notes part cannot be read.
+// notes part cannot be read or is not valid UTF-16.
 Result<std::vector<std::string>> read_notes(const ZipReader& archive, std::string_view slide_part,
                                             std::span<const RelationshipSummary> relationships);
 

@@ -5,6 +5,7 @@
 #include "package_reader.hpp"
 #include "slide_order.hpp"
 #include "package_writer.hpp"
+#include "part_encoding.hpp"
 #include "text_rewrite_search.hpp"
 #include "text_rewrite_shape.hpp"
 #include "xml_chars.hpp"
@@ -38,9 +39,11 @@ Result<PackageTextEdit> edit_parts(const ZipReader& archive, const std::string& 
     std::uint64_t count = 0;
     for (const std::string& name : parts) {
         if (plan.replaced.contains(name)) continue;
-        ZANDREL_TRY(std::optional<std::string> content, read_archive_bytes(archive, name));
-        if (!content) continue;
-        ZANDREL_TRY(SlideTextEdit edited, edit(*content));
+        ZANDREL_TRY(std::optional<std::string> bytes, read_archive_bytes(archive, name));
+        if (!bytes) continue;
+        // a UTF-16 slide is edited, and written back, as UTF-8
+        ZANDREL_TRY(std::string content, part_bytes_as_utf8(std::move(*bytes)));
+        ZANDREL_TRY(SlideTextEdit edited, edit(content));
         count += edited.count;
         if (edited.count > 0) plan.replaced.emplace(name, std::move(edited.xml));
     }

@@ -13,8 +13,10 @@
 //     or "text is not valid UTF-8 at byte {offset}" for caller text;
 //   Io or Zip when the input cannot be opened (see `open_package`);
 //   InvalidInput "slide index {i} was not found";
-//   Zip or Io when a slide cannot be read; the errors of the slide-level
-//     function (Xml for a malformed slide, among others);
+//   Zip or Io when a slide cannot be read, Io when a UTF-16 slide is not
+//     valid UTF-16 (UTF-16 slides are edited and written back as UTF-8);
+//     the errors of the slide-level function (Xml for a malformed slide,
+//     among others);
 //   the writer's errors (see `write_package`).
 #pragma once
 

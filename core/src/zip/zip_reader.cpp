@@ -93,6 +93,15 @@ Result<DirectoryLocation> find_central_directory(int fd, std::uint64_t file_size
     return ZandrelError::zip("end of central directory record not found");
 }
 
+// Encrypted packages and legacy binary presentations are OLE compound files,
+// the files most often passed by mistake; they start with this signature.
+bool is_ole_compound_file(int fd, std::uint64_t file_size) {
+    constexpr std::string_view ole_signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (file_size < ole_signature.size()) return false;
+    std::string head(ole_signature.size(), '\0');
+    return read_exact_at(fd, head.data(), head.size(), 0) && head == ole_signature;
+}
+
 // Resolves the fields that the record defers to its ZIP64 extra field, in the
 // order the format fixes: uncompressed size, compressed size, offset, disk.
 Status apply_zip64_extra(ZipEntry& entry) {
@@ -309,7 +318,11 @@ Result<ZipReader> ZipReader::open(const std::string& path) {
     if (S_ISDIR(info.st_mode)) return ZandrelError::io(system_error_text(EISDIR));
     archive->file_size = static_cast<std::uint64_t>(info.st_size);
 
-    ZANDREL_TRY(const DirectoryLocation location, find_central_directory(archive->fd, archive->file_size));
+    auto found = find_central_directory(archive->fd, archive->file_size);
+    if (!found && is_ole_compound_file(archive->fd, archive->file_size))
+        return ZandrelError::zip(
+            "not a ZIP package: this looks like an encrypted or legacy binary (OLE) document");
+    ZANDREL_TRY(const DirectoryLocation location, std::move(found));
     std::string directory(static_cast<std::size_t>(location.size), '\0');
     ZANDREL_CHECK(read_exact_at(archive->fd, directory.data(), directory.size(), location.offset));
     ZANDREL_TRY(archive->entries, parse_central_directory(directory, location.count));

@@ -7,8 +7,11 @@
 // (bad local header, unsupported method, encryption) gives Zip; reading it
 // (inflate failure, size or CRC mismatch) gives Io.
 //
-// Texts: ZipReader::open gives Zip "end of central directory record not found"
-// for a file that is not an archive, "central directory lies outside the file",
+// Texts: ZipReader::open gives Zip "not a ZIP package: this looks like an
+// encrypted or legacy binary (OLE) document" for a file that starts with the
+// OLE compound file signature and has no usable end record, otherwise
+// "end of central directory record not found" for a file that is not an
+// archive, "central directory lies outside the file",
 // "truncated central directory", "invalid central directory header",
 // "invalid zip64 end of central directory record", "invalid zip64 extra field
 // in entry {name}". open_entry gives Zip "entry index {i} is out of range",

@@ -96,6 +96,9 @@ TEST(ZipReaderCorpus, Zip64AndOddDatesAreRead) {
     EXPECT_EQ(dated->entry(0).dos_date, 0x0000);  // year 1980, month 0, day 0
 }
 
+constexpr std::string_view ole_message =
+    "not a ZIP package: this looks like an encrypted or legacy binary (OLE) document";
+
 TEST(ZipReaderCorpus, MalformedDecksOpenOrFailCleanly) {
     ZANDREL_REQUIRE_CORPUS();
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -109,7 +112,7 @@ TEST(ZipReaderCorpus, MalformedDecksOpenOrFailCleanly) {
         {"poi__clusterfuzz-testcase-minimized-POIXSLFFuzzer-6254434927378432.pptx",
          "zip error: end of central directory record not found"},
         {"python-pptx__missing_rels_item.pptx", "success"},
-        {"tika__testPPT_protected_passtika.pptx", "zip error: end of central directory record not found"},
+        {"tika__testPPT_protected_passtika.pptx", "zip error: " + std::string(ole_message)},
     };
     std::size_t listed = 0;
     for (const auto& item : std::filesystem::directory_iterator(corpus_dir / "malformed")) listed += item.is_regular_file();
@@ -356,7 +359,16 @@ TEST(ZipReader, BrokenDirectoriesFailToOpen) {
     append_u32(zip64_locator, 1);
     std::string lying_zip64 = good;  // says the offset is in a ZIP64 field that is absent
     lying_zip64.replace(directory + 42, 4, u32(0xffffffff));
+    // encrypted packages and .ppt files; junk may hold a stray end record
+    const std::string ole_signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    const std::string ole_junk(4096, '\x5A');
+    const std::string stray_end = "PK\x05\x06" + std::string(8, '\0') + u32(0xffffffff) + std::string(6, '\0');
     const std::vector<std::pair<std::string, std::string>> cases = {
+        {ole_signature + ole_junk, std::string(ole_message)},
+        {ole_signature, std::string(ole_message)},
+        {ole_signature + ole_junk + stray_end, std::string(ole_message)},
+        {ole_signature.substr(0, 7), "end of central directory record not found"},
+        {"PK" + ole_signature + ole_junk, "end of central directory record not found"},
         {"", "end of central directory record not found"},
         {"PK\x05\x06", "end of central directory record not found"},
         {std::string(100, 'x'), "end of central directory record not found"},
