@@ -10,7 +10,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,17 +18,9 @@
 #include "models.hpp"
 #include "models_relationships.hpp"
 #include "models_slides.hpp"
+#include "package_relationship_graph.hpp"
 
 namespace zandrel {
-
-using TextSet = std::set<std::string, std::less<>>;
-
-// ASCII A-Z lowered: OPC part names compare case-insensitively.
-std::string fold_part_name(std::string_view name);
-
-// TargetMode "External" in any ASCII case; anything else ("Internal", or no
-// mode) points into the package.
-bool is_external_relationship(const RelationshipSummary& relationship);
 
 // The presentation with the slide-list entries whose r:id is in
 // `deleted_relationship_ids` removed, and with them the custom-show entries
