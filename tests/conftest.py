@@ -1,4 +1,7 @@
+import json
 import pathlib
+import subprocess
+import sys
 
 import pytest
 
@@ -23,3 +26,22 @@ def malformed_decks():
     if not folder.is_dir():
         return [pytest.param(None, marks=pytest.mark.skip(reason=f"corpus not found at {CORPUS}"))]
     return [pytest.param(p, id=p.name) for p in sorted(folder.iterdir())]
+
+
+def problems(*paths):
+    """(file, part) -> first error message, for every invalid part."""
+    run = subprocess.run([sys.executable, str(VALIDATOR), "--json", *map(str, paths)],
+                         capture_output=True, text=True)
+    assert run.returncode in (0, 1), run.stderr
+    return {(r["file"], r["part"]): r["errors"][0]["message"] for r in json.loads(run.stdout)["invalid"]}
+
+
+def assert_adds_no_problem(deck, outputs):
+    found = problems(deck, *outputs)
+    before = {part: message for (file, part), message in found.items() if file == str(deck)}
+    for output in outputs:
+        after = {part: message for (file, part), message in found.items() if file == str(output)}
+        for part, message in after.items():
+            # a new part may only repeat a problem of the part it was copied from
+            known = before.get(part, message if message in before.values() else None)
+            assert message == known, f"{output.name}: {part}: {message}"

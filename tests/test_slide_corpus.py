@@ -2,7 +2,8 @@
 checked independently: python-pptx opens it, relationships and content-type
 overrides name existing parts, nothing became unreachable, slide ids are
 unique and in range, and untouched entries are byte-identical (raw-copy
-modes) or carry only a new timestamp (delete mode)."""
+modes) or carry only a new timestamp (delete mode). Duplicated slides also
+pass the schema and package validator with no problem their deck lacks."""
 
 import json
 import posixpath
@@ -15,7 +16,7 @@ import pptx
 import pytest
 
 import zandrel_native as zn
-from conftest import corpus_decks
+from conftest import assert_adds_no_problem, corpus_decks
 
 LIST_PARTS = ("ppt/presentation.xml", "ppt/_rels/presentation.xml.rels", "[Content_Types].xml")
 REL_RE = re.compile(r"<(?:\w+:)?Relationship\b([^>]*)>")
@@ -151,14 +152,20 @@ def check_package(source, output, expected_slides, changed=(), removed=(), mode=
     return len(after.infolist())
 
 
-def open_with_python_pptx(source, path, expected_slides):
-    """python-pptx opens the output, where it opens the input at all (it refuses
-    templates, slide shows and Strict packages)."""
+def python_pptx_opens(path):
+    """Whether python-pptx opens the package (it refuses templates, slide shows
+    and Strict packages)."""
     try:
-        pptx.Presentation(str(source))
+        pptx.Presentation(str(path))
     except (ValueError, KeyError):
-        return
-    assert len(pptx.Presentation(str(path)).slides) == expected_slides
+        return False
+    return True
+
+
+def open_with_python_pptx(source, path, expected_slides):
+    """python-pptx opens the output, where it opens the input at all."""
+    if python_pptx_opens(source):
+        assert len(pptx.Presentation(str(path)).slides) == expected_slides
 
 
 def deck_slides(deck):
@@ -209,29 +216,29 @@ def test_add_blank_slide_with_every_layout(deck, tmp_path):
         open_with_python_pptx(deck, out, slides + 1)  # the output of the last layout
 
 
-COPY_POLICY_ERROR = re.compile(
-    r"invalid input: cannot duplicate slide relationship type \S+ without an explicit copy policy$"
-)
-
-
 @pytest.mark.parametrize("deck", corpus_decks())
 def test_duplicate_every_slide(deck, tmp_path):
+    """Each slide is duplicated in turn, every copy made in the package the
+    previous one wrote, so the last output holds a copy of every slide and the
+    validator checks them all in one run."""
     slides = deck_slides(deck)
-    out = tmp_path / "out.pptx"
-    opened = False
-    for slide in slides:
-        try:
-            result = json.loads(zn.duplicate_slide_json(str(deck), str(out), slide))
-        except RuntimeError as error:
-            assert COPY_POLICY_ERROR.match(str(error)), str(error)
-            continue
-        assert result["slide_count"] == len(slides) + 1
-        assert check_package(deck, out, len(slides) + 1) == result["part_count"]
+    if not slides:
+        pytest.skip("the deck has no slide to duplicate")
+    opens = python_pptx_opens(deck)
+    current = deck
+    for step, slide in enumerate(slides, start=1):
+        out = tmp_path / f"copy{step}.pptx"
+        result = json.loads(zn.duplicate_slide_json(str(current), str(out), slide))
+        assert result["slide_count"] == len(slides) + step
+        assert check_package(current, out, len(slides) + step) == result["part_count"]
         with zipfile.ZipFile(out) as copy, zipfile.ZipFile(deck) as source:
             assert copy.read(result["slide_part"]) == source.read(slide)
-        if not opened:
-            open_with_python_pptx(deck, out, len(slides) + 1)
-            opened = True
+        if opens:
+            assert len(pptx.Presentation(str(out)).slides) == len(slides) + step
+        if current != deck:
+            current.unlink()
+        current = out
+    assert_adds_no_problem(deck, [current])
 
 
 def removed_entries(deck, out):

@@ -8,10 +8,9 @@ import pptx
 import pytest
 
 import zandrel_native as zn
-from conftest import VALIDATOR
-from fixtures import (add_override, deck_parts, relationships_xml, slide_layout_xml, slide_master_xml, slide_xml,
-                      text_box, write_deck, write_package)
-from test_slide_validator import assert_adds_no_problem
+from conftest import VALIDATOR, assert_adds_no_problem, problems
+from fixtures import (DECL, NS_A, NS_P, add_override, deck_parts, relationships_xml, slide_layout_xml,
+                      slide_master_xml, slide_xml, text_box, write_deck, write_package)
 
 SLIDES = [f"ppt/slides/slide{i}.xml" for i in (1, 2, 3)]
 
@@ -78,6 +77,97 @@ def test_delete_restamps_every_entry_without_changing_its_method(deck, tmp_path)
             assert info.date_time == (1980, 1, 1, 0, 0, 0)
             assert info.compress_type == methods[info.filename]
         assert after.getinfo("ppt/theme/theme1.xml").compress_type == zipfile.ZIP_STORED
+
+
+NS_DGM = "http://schemas.openxmlformats.org/drawingml/2006/diagram"
+MS_REL = "http://schemas.microsoft.com/office/2007/relationships/"
+CT = "application/vnd.openxmlformats-officedocument."
+
+
+def with_overrides(parts, overrides):
+    """The deck's content-type map with more Overrides (part name, type)."""
+    extra = "".join(f'<Override PartName="/{name}" ContentType="{ct}"/>' for name, ct in overrides)
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace("</Types>", extra + "</Types>")
+
+
+def smartart_deck(parts):
+    """Slide 1 holds a SmartArt diagram whose data links back to slide 1."""
+    dgm = {
+        "data1": f'<dgm:dataModel xmlns:dgm="{NS_DGM}" xmlns:a="{NS_A}"><dgm:ptLst>'
+                 '<dgm:pt modelId="{00000000-0000-0000-0000-000000000001}" type="doc"/></dgm:ptLst>'
+                 "</dgm:dataModel>",
+        "layout1": f'<dgm:layoutDef xmlns:dgm="{NS_DGM}"><dgm:layoutNode/></dgm:layoutDef>',
+        "quickStyle1": f'<dgm:styleDef xmlns:dgm="{NS_DGM}" xmlns:a="{NS_A}"><dgm:scene3d><a:camera '
+                       'prst="orthographicFront"/><a:lightRig rig="threePt" dir="t"/></dgm:scene3d>'
+                       "<dgm:styleLbl name=\"node0\"/></dgm:styleDef>",
+        "colors1": f'<dgm:colorsDef xmlns:dgm="{NS_DGM}"><dgm:styleLbl name="node0"/></dgm:colorsDef>',
+        "drawing1": f'<dsp:drawing xmlns:dsp="http://schemas.microsoft.com/office/drawing/2008/diagram">'
+                    "<dsp:spTree><dsp:nvGrpSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/>"
+                    "</dsp:nvGrpSpPr><dsp:grpSpPr/></dsp:spTree></dsp:drawing>",
+    }
+    for name, xml in dgm.items():
+        parts[f"ppt/diagrams/{name}.xml"] = DECL + xml
+    parts["ppt/diagrams/_rels/data1.xml.rels"] = relationships_xml([("rId1", "slide", "../slides/slide1.xml")])
+    with_overrides(parts, [("ppt/diagrams/data1.xml", CT + "drawingml.diagramData+xml"),
+                           ("ppt/diagrams/layout1.xml", CT + "drawingml.diagramLayout+xml"),
+                           ("ppt/diagrams/quickStyle1.xml", CT + "drawingml.diagramStyle+xml"),
+                           ("ppt/diagrams/colors1.xml", CT + "drawingml.diagramColors+xml"),
+                           ("ppt/diagrams/drawing1.xml", "application/vnd.ms-office.drawingml.diagramDrawing+xml")])
+    parts["ppt/slides/_rels/slide1.xml.rels"] = relationships_xml([
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
+        ("rId2", "diagramData", "../diagrams/data1.xml"), ("rId3", "diagramLayout", "../diagrams/layout1.xml"),
+        ("rId4", "diagramQuickStyle", "../diagrams/quickStyle1.xml"),
+        ("rId5", "diagramColors", "../diagrams/colors1.xml"), ("rId6", MS_REL + "diagramDrawing", "../diagrams/drawing1.xml"),
+    ])
+
+
+def hyperlink_deck(parts):
+    """Slide 1 links to slide 2 and to a file inside the package."""
+    parts["ppt/embeddings/notes.txt"] = "notes"
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        "</Types>", '<Default Extension="txt" ContentType="text/plain"/></Types>')
+    parts["ppt/slides/_rels/slide1.xml.rels"] = relationships_xml([
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"),
+        ("rId2", "slide", "slide2.xml"), ("rId3", "hyperlink", "../embeddings/notes.txt"),
+    ])
+
+
+def tags_deck(parts):
+    """Slide 1 carries a tags part."""
+    parts["ppt/tags/tag1.xml"] = (f'{DECL}<p:tagLst xmlns:p="{NS_P}"><p:tag name="KIND" val="demo"/></p:tagLst>')
+    with_overrides(parts, [("ppt/tags/tag1.xml", CT + "presentationml.tags+xml")])
+    parts["ppt/slides/_rels/slide1.xml.rels"] = relationships_xml([
+        ("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), ("rId2", "tags", "../tags/tag1.xml"),
+    ])
+
+
+def no_rels_default_deck(parts):
+    """Every relationship part declared by its own Override, no Default for rels."""
+    rels_type = "application/vnd.openxmlformats-package.relationships+xml"
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        f'<Default Extension="rels" ContentType="{rels_type}"/>', "")
+    with_overrides(parts, [(name, rels_type) for name in parts if name.endswith(".rels")])
+
+
+@pytest.mark.parametrize("build", [smartart_deck, hyperlink_deck, tags_deck, no_rels_default_deck])
+def test_add_and_duplicate_add_no_validator_problem(build, tmp_path):
+    if not VALIDATOR.exists():
+        pytest.skip(f"validator not found at {VALIDATOR}")
+    parts = deck_parts([slide_xml(text_box(2, f"Box {i}", f"Slide {i}")) for i in (1, 2)])
+    build(parts)
+    deck = write_package(tmp_path / "deck.pptx", parts)
+    added, copied = tmp_path / "added.pptx", tmp_path / "copied.pptx"
+    zn.add_blank_slide_json(str(deck), str(added))
+    result = json.loads(zn.duplicate_slide_json(str(deck), str(copied), "ppt/slides/slide1.xml"))
+    assert result["slide_part"] == "ppt/slides/slide3.xml"
+    assert slide_texts(copied) == ["Slide 1", "Slide 2", "Slide 1"]
+    assert len(pptx.Presentation(str(added)).slides) == 3
+    assert problems(deck) == {}  # the fixture itself is sound
+    assert_adds_no_problem(deck, [added, copied])
+    with zipfile.ZipFile(deck) as before, zipfile.ZipFile(copied) as after:
+        new = [n for n in after.namelist() if n not in before.namelist()]
+        # the copy shares what it links to, and brings what belongs to it
+        assert len(new) == {"smartart_deck": 8, "tags_deck": 3}.get(build.__name__, 2), new
 
 
 @pytest.mark.parametrize("call, message", [

@@ -72,6 +72,54 @@ std::optional<std::string_view> file_name(std::string_view path) {
     return last;
 }
 
+// What the map declares for one part: its Override (with the element's byte
+// range) and the Default for its extension, each the first one found.
+struct PartDeclaration {
+    std::optional<std::string> override_type;
+    std::size_t override_begin = 0;
+    std::size_t override_end = 0;
+    std::optional<std::string> default_type;
+};
+
+PartDeclaration declaration_of(std::string_view content_types, std::string_view part_name) {
+    std::string key = part_name.starts_with('/') ? std::string() : std::string("/");
+    key.append(ascii_lower(part_name));
+    const std::size_t slash = key.rfind('/');
+    const std::size_t dot = key.rfind('.');
+    const std::optional<std::string> extension =
+        dot != std::string::npos && dot > slash ? std::optional<std::string>(key.substr(dot + 1)) : std::nullopt;
+
+    PartDeclaration found;
+    XmlTrimmingReader reader(content_types);
+    while (!found.override_type) {
+        auto event = reader.next();
+        if (!event || event->kind == XmlEventKind::EndOfInput) break;
+        if (!event->is_element_start()) continue;
+        const std::string_view element = event->local_name();
+        const bool is_override = element == "Override";
+        if (!is_override && (element != "Default" || found.default_type || !extension)) continue;
+        std::string name;
+        std::string type;
+        auto attributes = event->attribute_iterator();
+        while (auto item = attributes.next()) {
+            if (!*item) continue;
+            std::string_view attribute = local_name_of(item->value().key);
+            if (attribute == (is_override ? "PartName" : "Extension"))
+                name = ascii_lower(unescape_attribute_or_empty(item->value().raw_value));
+            else if (attribute == "ContentType")
+                type = unescape_attribute_or_empty(item->value().raw_value);
+        }
+        if (is_override && name == key) {
+            found.override_type = std::move(type);
+            found.override_begin = event->offset;
+            found.override_end = event->offset + event->raw.size();
+        } else if (!is_override && name == *extension) {
+            found.default_type = std::move(type);
+        }
+    }
+    return found;
+}
+
 Result<std::string> first_free_name(const ZipReader& archive, std::string_view prefix, std::string_view suffix) {
     ZANDREL_TRY(auto names, list_part_names(archive));
     PartNameSet used(names.begin(), names.end());
@@ -105,6 +153,27 @@ std::optional<std::string> find_content_type_override(std::string_view content_t
         }
         if (name == key) return type;
     }
+}
+
+std::optional<std::string> part_content_type(std::string_view content_types, std::string_view part_name) {
+    PartDeclaration declared = declaration_of(content_types, part_name);
+    return declared.override_type ? declared.override_type : declared.default_type;
+}
+
+Result<std::string> ensure_part_content_type(std::string_view content_types, std::string_view part_name,
+                                             std::string_view content_type) {
+    const PartDeclaration declared = declaration_of(content_types, part_name);
+    const std::string element = content_type_element("Override", "PartName", xml_attr("/" + std::string(part_name)),
+                                                     xml_attr(content_type));
+    if (declared.override_type) {
+        if (*declared.override_type == content_type) return std::string(content_types);
+        std::string out(content_types.substr(0, declared.override_begin));
+        out.append(element);
+        out.append(content_types.substr(declared.override_end));
+        return out;
+    }
+    if (declared.default_type == content_type) return std::string(content_types);
+    return insert_before_types_end(content_types, element);
 }
 
 Result<std::string> ensure_default_content_type(std::string_view content_types, std::string_view extension,

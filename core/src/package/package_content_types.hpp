@@ -29,6 +29,28 @@ inline constexpr std::string_view content_types_part = "[Content_Types].xml";
 // malformed before one is found.
 std::optional<std::string> find_content_type_override(std::string_view content_types, std::string_view part_name);
 
+inline constexpr std::string_view relationships_content_type =
+    "application/vnd.openxmlformats-package.relationships+xml";
+
+// The content type of `part_name` (with or without its leading "/"): the
+// ContentType of its first Override, else of the first Default for its
+// extension; part names and extensions compared ASCII case-insensitively, as
+// OPC does. None when neither declares it, or when the XML is malformed
+// before a match.
+std::optional<std::string> part_content_type(std::string_view content_types, std::string_view part_name);
+
+// Makes a new part `part_name` (without the leading "/") carry
+// `content_type`, the one decision every operation that writes a part goes
+// through: nothing when it already does (an Override for it, or the Default
+// for its extension, names that type); an Override for it that names another
+// type gets that type; otherwise an Override is added. Never a Default: it
+// would also type any undeclared part that shares the extension, and an
+// Override is right whatever style the package uses (some declare no Default
+// at all, not even for "rels"). Values escaped with `xml_attr`.
+// InvalidInput "[Content_Types].xml is missing </Types>".
+Result<std::string> ensure_part_content_type(std::string_view content_types, std::string_view part_name,
+                                             std::string_view content_type);
+
 // Adds a Default for `extension` unless the text already holds
 // `Extension="{extension}"`, as given or escaped with `xml_attr` (the type
 // declared for it is not compared; the match is case-sensitive, so "PNG" does

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
 #include "relationship_records.hpp"
+#include "result.hpp"
 #include "xml_tokenizer.hpp"
 #include "zip_reader.hpp"
 

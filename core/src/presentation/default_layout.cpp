@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "slide_id_list.hpp"
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
+#include "slide_id_list.hpp"
 #include "slide_order.hpp"
 
 namespace zandrel {

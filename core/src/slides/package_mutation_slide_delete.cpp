@@ -1,82 +1,22 @@
 #include "package_mutation_slide_delete.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <map>
+#include <set>
 
 #include "output_file.hpp"
 #include "package_content_types.hpp"
-#include "slide_id_list.hpp"
 #include "package_reader.hpp"
+#include "package_relationship_graph.hpp"
 #include "package_relationships.hpp"
-#include "slide_order.hpp"
 #include "package_writer.hpp"
-#include "part_encoding.hpp"
+#include "slide_id_list.hpp"
+#include "slide_order.hpp"
 #include "text_xml_helpers.hpp"
 #include "xml_tokenizer.hpp"
 
 namespace zandrel {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The name with "%XX" escapes decoded; targets may be written either way.
-std::string percent_decoded(std::string_view name) {
-    std::string decoded;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
-            decoded += static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]));
-            i += 2;
-        } else {
-            decoded += name[i];
-        }
-    }
-    return decoded;
-}
-
-// The folded part names an internal relationship may name: as resolved, and
-// percent-decoded when that differs.
-std::vector<std::string> target_names(std::string_view source, const RelationshipSummary& relationship) {
-    std::vector<std::string> names{fold_part_name(resolve_target(source, relationship.target))};
-    std::string decoded = percent_decoded(names.front());
-    if (decoded != names.front()) names.push_back(std::move(decoded));
-    return names;
-}
-
-bool is_internal_link(const RelationshipSummary& relationship) {
-    return !is_external_relationship(relationship) && !relationship.target.empty();
-}
-
-// The source part of a relationship part name: "" (the package) for
-// _rels/.rels, else the name without its ".rels" and its last "_rels" folder.
-std::string relationship_source(std::string_view rels_name) {
-    if (rels_name == "_rels/.rels") return "";
-    while (rels_name.ends_with(".rels")) rels_name.remove_suffix(5);
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = rels_name.find('/', start);
-        pieces.push_back(rels_name.substr(start, slash - start));
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (*it == "_rels") {
-            pieces.erase(std::next(it).base());
-            break;
-        }
-    }
-    std::string source;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) source += '/';
-        source += pieces[i];
-    }
-    return source;
-}
 
 // Byte ranges of the elements `select(event, open_local_names)` picks, each
 // with its content. Events starting inside `skip` are not offered.
@@ -130,69 +70,6 @@ std::optional<std::string> attribute_by_local_name(const XmlEvent& event, std::s
         return value ? std::optional<std::string>(std::move(*value)) : std::nullopt;
     }
     return std::nullopt;
-}
-
-// Every relationship part of the package, read strictly.
-struct RelationshipGraph {
-    struct Source {
-        std::string rels_entry;  // the relationship part's entry name
-        std::string rels_content;
-        std::vector<RelationshipSummary> relationships;
-        std::optional<ZandrelError> unreadable;  // the part did not decode or parse
-    };
-    std::map<std::string, Source, std::less<>> sources;  // by folded source name
-
-    std::vector<std::string> targets_of(const std::string& source) const {
-        std::vector<std::string> names;
-        auto found = sources.find(source);
-        if (found == sources.end()) return names;
-        for (const RelationshipSummary& relationship : found->second.relationships) {
-            if (!is_internal_link(relationship)) continue;
-            for (std::string& name : target_names(source, relationship)) names.push_back(std::move(name));
-        }
-        return names;
-    }
-
-    // Every part reachable from `seeds`, never entering `barrier`.
-    TextSet reach(const std::vector<std::string>& seeds, const TextSet& barrier) const {
-        TextSet reached;
-        std::deque<std::string> queue;
-        for (const std::string& seed : seeds)
-            if (!barrier.contains(seed) && reached.insert(seed).second) queue.push_back(seed);
-        while (!queue.empty()) {
-            const std::string part = std::move(queue.front());
-            queue.pop_front();
-            for (std::string& next : targets_of(part))
-                if (!barrier.contains(next) && reached.insert(next).second) queue.push_back(std::move(next));
-        }
-        return reached;
-    }
-};
-
-Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive) {
-    RelationshipGraph graph;
-    for (std::size_t i = 0; i < archive.entry_count(); ++i) {
-        const std::string& name = archive.entry(i).name;
-        if (!name.ends_with(".rels")) continue;
-        ZANDREL_TRY(OpenedEntry opened, archive.open_entry(i));
-        ZANDREL_TRY(std::string bytes, archive.read_entry(opened));
-        RelationshipGraph::Source source{name, {}, {}, std::nullopt};
-        // a part that does not decode is as unreadable as one that does not parse
-        auto content = part_bytes_as_utf8(std::move(bytes));
-        if (content) {
-            source.rels_content = std::move(content).value();
-            auto parsed = parse_relationships_strict(source.rels_content);
-            if (parsed)
-                source.relationships = std::move(parsed).value();
-            else
-                source.unreadable = parsed.error();
-        } else {
-            source.unreadable = content.error();
-        }
-        // a later relationship part of the same source replaces an earlier one
-        graph.sources.insert_or_assign(fold_part_name(relationship_source(name)), std::move(source));
-    }
-    return graph;
 }
 
 struct DeletionRequest {
@@ -251,17 +128,6 @@ Result<DeletionRequest> check_request(std::span<const std::string> targets, cons
 }
 
 }  // namespace
-
-bool is_external_relationship(const RelationshipSummary& relationship) {
-    return relationship.target_mode && fold_part_name(*relationship.target_mode) == "external";
-}
-
-std::string fold_part_name(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
 
 Result<std::string> rewrite_presentation_xml_for_slide_deletion(
     std::string_view xml, const TextSet& deleted_relationship_ids,

@@ -10,26 +10,17 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
+#include "package_relationship_graph.hpp"
 #include "relationship_records.hpp"
+#include "result.hpp"
 #include "slide_records.hpp"
 
 namespace zandrel {
-
-using TextSet = std::set<std::string, std::less<>>;
-
-// ASCII A-Z lowered: OPC part names compare case-insensitively.
-std::string fold_part_name(std::string_view name);
-
-// TargetMode "External" in any ASCII case; anything else ("Internal", or no
-// mode) points into the package.
-bool is_external_relationship(const RelationshipSummary& relationship);
 
 // The presentation with the slide-list entries whose r:id is in
 // `deleted_relationship_ids` removed, and with them the custom-show entries
@@ -67,9 +58,9 @@ Result<std::string> drop_relationship_references(std::string_view part_xml,
 //     must be a surviving slide)
 // Also: Io for the output's folder; Io / Zip for the input; Zip "file not
 // found: {}" for a missing presentation part, its relationship part or the
-// content-type map; Io when one of them does not decode (`decode_part_text`);
-// Xml for a relationship part that does not parse (Io: decode) when its part
-// is kept, and for malformed XML in a part being rewritten; Io / Zip from writing. Every kept entry gets the
+// content-type map; Io when one of them is not UTF-8; Xml for a relationship
+// part that does not parse when its part is kept, and for malformed XML in a
+// part being rewritten; Io / Zip from writing. Every kept entry gets the
 // 1980-01-01 timestamp and keeps its compressed bytes.
 Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const std::string& output_path,
                                          std::span<const std::string> targets,

@@ -7,63 +7,33 @@
 
 #include "output_file.hpp"
 #include "package_content_types.hpp"
-#include "package_mutation_slide_delete.hpp"
-#include "slide_id_list.hpp"
 #include "package_mutation_slides.hpp"
 #include "package_reader.hpp"
+#include "package_relationship_graph.hpp"
 #include "package_relationships.hpp"
-#include "slide_order.hpp"
 #include "package_writer.hpp"
-#include "part_encoding.hpp"
+#include "slide_copy_plan.hpp"
+#include "slide_id_list.hpp"
+#include "slide_order.hpp"
 #include "text_xml_helpers.hpp"
 #include "xml_event_writer.hpp"
 
 namespace zandrel {
 namespace {
 
-enum class CopyPolicy { Share, Chart, NotesSlide, Ole, Comment, Refuse };
-
-bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](std::string_view suffix) { return text.ends_with(suffix); });
-}
-
-CopyPolicy copy_policy(const RelationshipSummary& relationship) {
-    if (is_external_relationship(relationship)) return CopyPolicy::Share;
-    const std::string& type = relationship.relationship_type;
-    if (type.size() < 6) return CopyPolicy::Refuse;
-    if (ends_with_any(type, {"/slideLayout", "/image", "/audio", "/video", "/media"})) return CopyPolicy::Share;
-    if (type.ends_with("/chart")) return CopyPolicy::Chart;
-    if (type.ends_with("/notesSlide")) return CopyPolicy::NotesSlide;
-    if (ends_with_any(type, {"/oleObject", "/package"})) return CopyPolicy::Ole;
-    if (ends_with_any(type, {"/comments", "/comment"})) return CopyPolicy::Comment;
-    return CopyPolicy::Refuse;
-}
-
-std::string_view policy_word(CopyPolicy policy) {
-    switch (policy) {
-        case CopyPolicy::Chart: return "chart";
-        case CopyPolicy::NotesSlide: return "notes slide";
-        case CopyPolicy::Ole: return "OLE";
-        default: return "comment";
-    }
-}
-
-std::string_view default_content_type(CopyPolicy policy) {
-    switch (policy) {
-        case CopyPolicy::Chart: return "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-        case CopyPolicy::NotesSlide:
-            return "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml";
-        default: return "application/vnd.openxmlformats-officedocument.presentationml.comments+xml";
-    }
-}
-
 // What the copy is being built into.
 struct Duplication {
     const ZipReader& archive;
+    const RelationshipGraph& graph;
+    const EntryNames& entries;
+    std::string source_slide;  // folded
+    std::string new_slide;
+    TextSet copied{};  // folded names of the parts copied with the slide
+    std::map<std::string, std::string, std::less<>> copies{};  // folded original -> new name
     PartNameSet taken;
+    const std::string original_content_types;
     std::string content_types;
-    std::vector<std::pair<std::string, std::string>> new_parts;  // written in this order
+    std::vector<std::pair<std::string, std::string>> new_parts{};  // written in this order
 
     // The next free name shaped like `model` whose relationship part name is
     // free as well, both reserved.
@@ -74,105 +44,59 @@ struct Duplication {
         }
     }
 
-    // A copied part's own relationship part, unchanged: the copy sits in the
-    // same folder as its original, so relative targets still resolve.
-    Status copy_relationship_part(std::string_view original, std::string_view copy) {
-        ZANDREL_TRY(auto relationships, read_archive_bytes(archive, relationship_part_name(original)));
-        if (relationships) new_parts.emplace_back(relationship_part_name(copy), std::move(*relationships));
-        return {};
-    }
-
-    Status ensure_override(std::string_view part, std::string_view content_type) {
-        ZANDREL_TRY(content_types, ensure_content_type_override(content_types, std::string("/").append(part), content_type));
-        return {};
-    }
-
-    Status ensure_default(std::string_view extension, std::string_view content_type) {
-        ZANDREL_TRY(content_types, ensure_default_content_type(content_types, extension, content_type));
-        return {};
-    }
-
-    // A part a chart's relationship names, copied when it exists; its new
-    // Target from the new chart, or none when it was not copied.
-    Result<std::optional<std::string>> copy_chart_dependency(std::string_view chart, std::string_view new_chart,
-                                                             const RelationshipSummary& relationship) {
-        if (is_external_relationship(relationship)) return std::optional<std::string>{};
-        const std::string original = resolve_target(chart, relationship.target);
-        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, original));
-        if (!bytes) return std::optional<std::string>{};
-        const std::string copy = reserve_name(original);
-        ZANDREL_CHECK(copy_relationship_part(original, copy));
-        new_parts.emplace_back(copy, std::move(*bytes));
-        const std::string& type = relationship.relationship_type;
-        if (auto override_type = find_content_type_override(content_types, original)) {
-            ZANDREL_CHECK(ensure_override(copy, *override_type));
-        } else if (copy.ends_with(".xlsx")) {
-            ZANDREL_CHECK(ensure_default("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
-        } else if (ends_with_any(type, {"/chartColorStyle", "/chartcolorstyle", "/chartcolors"})) {
-            ZANDREL_CHECK(ensure_override(copy, "application/vnd.ms-office.chartcolorstyle+xml"));
-        } else if (ends_with_any(type, {"/chartStyle", "/chartstyle"})) {
-            ZANDREL_CHECK(ensure_override(copy, "application/vnd.ms-office.chartstyle+xml"));
-        }
-        return std::optional<std::string>(make_relative_target(new_chart, copy));
-    }
-
-    Status copy_chart_relationships(std::string_view chart, std::string_view new_chart) {
-        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(chart)));
-        if (!bytes) return {};
-        ZANDREL_TRY(std::string relationships, part_bytes_as_utf8(std::move(*bytes)));
-        ZANDREL_TRY(auto parsed, parse_relationships_strict(relationships));
+    // The relationship part of `original` for its copy `copy`: targets at
+    // parts copied with the slide point at their copies, targets at the
+    // source slide at the new slide, the rest stays (a copy sits in the
+    // folder of its original, so relative targets still resolve). None when
+    // `original` has no relationship part.
+    Result<std::optional<std::string>> relationships_for_copy(const std::string& original, std::string_view copy) {
+        auto source = graph.sources.find(original);
+        if (source == graph.sources.end()) return std::optional<std::string>{};
+        if (source->second.unreadable) return *source->second.unreadable;
         TargetMap targets;
-        for (const RelationshipSummary& relationship : parsed) {
-            ZANDREL_TRY(auto target, copy_chart_dependency(chart, new_chart, relationship));
-            if (target) targets.insert_or_assign(relationship.id, std::move(*target));
+        for (const RelationshipSummary& relationship : source->second.relationships) {
+            if (!is_internal_link(relationship)) continue;
+            for (const std::string& name : target_names(original, relationship)) {
+                if (name == source_slide) {
+                    targets.insert_or_assign(relationship.id, make_relative_target(copy, new_slide));
+                    break;
+                }
+                if (copied.contains(name)) {
+                    ZANDREL_TRY(std::string target_copy, copy_of(name));
+                    targets.insert_or_assign(relationship.id, make_relative_target(copy, target_copy));
+                    break;
+                }
+            }
         }
-        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(relationships, targets));
-        new_parts.emplace_back(relationship_part_name(new_chart), std::move(rewritten));
+        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(source->second.rels_content, targets));
+        return std::optional<std::string>(std::move(rewritten));
+    }
+
+    // Appends a new relationship part, declared as one.
+    Status add_relationship_part(std::string_view owner, std::string content) {
+        std::string name = relationship_part_name(owner);
+        ZANDREL_TRY(content_types, ensure_part_content_type(content_types, name, relationships_content_type));
+        new_parts.emplace_back(std::move(name), std::move(content));
         return {};
     }
 
-    Status copy_notes_relationships(std::string_view notes, std::string_view new_notes, std::string_view new_slide) {
-        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(notes)));
-        if (!bytes) return {};
-        ZANDREL_TRY(std::string relationships, part_bytes_as_utf8(std::move(*bytes)));
-        ZANDREL_TRY(auto parsed, parse_relationships_strict(relationships));
-        TargetMap targets;
-        for (const RelationshipSummary& relationship : parsed)
-            if (relationship.relationship_type.ends_with("/slide"))
-                targets.insert_or_assign(relationship.id, make_relative_target(new_notes, new_slide));
-        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(relationships, targets));
-        new_parts.emplace_back(relationship_part_name(new_notes), std::move(rewritten));
-        return {};
-    }
-
-    // Copies the part one slide relationship names; its new Target from the
-    // new slide.
-    Result<std::string> copy_slide_dependency(std::string_view slide, std::string_view new_slide,
-                                              const RelationshipSummary& relationship, CopyPolicy policy) {
-        const std::string original = resolve_target(slide, relationship.target);
-        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, original));
-        if (!bytes)
-            return ZandrelError::invalid_input(std::string(policy_word(policy)) + " part " + original +
-                                               " was not found");
-        const std::string copy = reserve_name(original);
-        if (policy == CopyPolicy::Chart) {
-            ZANDREL_CHECK(copy_chart_relationships(original, copy));
-        } else if (policy == CopyPolicy::NotesSlide) {
-            ZANDREL_CHECK(copy_notes_relationships(original, copy, new_slide));
-        } else {
-            ZANDREL_CHECK(copy_relationship_part(original, copy));
+    // The new name of a part copied with the slide. The first call copies it:
+    // the parts it needs first, then its relationship part, then the part,
+    // typed as its original is; a cycle meets the name reserved on entry.
+    Result<std::string> copy_of(const std::string& original) {
+        if (auto known = copies.find(original); known != copies.end()) return known->second;
+        const std::string& entry = entries.find(original)->second;
+        const std::string copy = reserve_name(entry);
+        copies.emplace(original, copy);
+        ZANDREL_TRY(auto relationships, relationships_for_copy(original, copy));
+        if (relationships) ZANDREL_CHECK(add_relationship_part(copy, std::move(*relationships)));
+        ZANDREL_TRY(auto bytes, read_archive_bytes(archive, entry));
+        new_parts.emplace_back(copy, bytes.value_or(""));
+        // the type of the original, whether an Override or a Default gave it; never a guess
+        if (auto type = part_content_type(original_content_types, entry)) {
+            ZANDREL_TRY(content_types, ensure_part_content_type(content_types, copy, *type));
         }
-        new_parts.emplace_back(copy, std::move(*bytes));
-
-        const auto override_type = find_content_type_override(content_types, original);
-        if (policy == CopyPolicy::Ole) {
-            if (override_type) ZANDREL_CHECK(ensure_override(copy, *override_type));
-            if (copy.ends_with(".bin"))
-                ZANDREL_CHECK(ensure_default("bin", "application/vnd.openxmlformats-officedocument.oleObject"));
-        } else {
-            ZANDREL_CHECK(ensure_override(copy, override_type ? *override_type : default_content_type(policy)));
-        }
-        return make_relative_target(new_slide, copy);
+        return copy;
     }
 };
 
@@ -209,38 +133,38 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
     ZANDREL_TRY(std::string slide_bytes, read_required_part(archive, source_slide_part));
     ZANDREL_TRY(auto slide_relationships_text,
                 read_archive_text(archive, relationship_part_name(source_slide_part)));
-    const std::string slide_relationships = slide_relationships_text.value_or("");
     std::vector<RelationshipSummary> relationships;
     if (slide_relationships_text) {
-        ZANDREL_TRY(relationships, parse_relationships_strict(slide_relationships));
+        ZANDREL_TRY(relationships, parse_relationships_strict(*slide_relationships_text));
     }
-
     auto layout = std::find_if(relationships.begin(), relationships.end(), [](const RelationshipSummary& r) {
         return r.relationship_type.size() >= 12 && r.relationship_type.ends_with("/slideLayout");
     });
     if (layout == relationships.end())
         return ZandrelError::invalid_input("source slide part " + source_slide_part +
                                            " has no slide layout relationship");
-    for (const RelationshipSummary& relationship : relationships)
-        if (copy_policy(relationship) == CopyPolicy::Refuse)
-            return ZandrelError::invalid_input("cannot duplicate slide relationship type " +
-                                               relationship.relationship_type +
-                                               " without an explicit copy policy");
 
-    Duplication copy{archive, {}, {}, {}};
-    for (std::size_t i = 0; i < archive.entry_count(); ++i) copy.taken.insert(archive.entry(i).name);
-    ZANDREL_TRY(NewSlide slide, register_new_slide(archive, slides, copy.taken));
-    copy.content_types = std::move(slide.content_types);
-
-    TargetMap slide_targets;
-    for (const RelationshipSummary& relationship : relationships) {
-        const CopyPolicy policy = copy_policy(relationship);
-        if (policy == CopyPolicy::Share) continue;
-        ZANDREL_TRY(std::string target, copy.copy_slide_dependency(source_slide_part, slide.slide_part,
-                                                                   relationship, policy));
-        slide_targets.insert_or_assign(relationship.id, std::move(target));
+    ZANDREL_TRY(RelationshipGraph graph, read_relationship_graph(archive));
+    EntryNames entries;
+    PartNameSet taken;
+    for (std::size_t i = 0; i < archive.entry_count(); ++i) {
+        const std::string& name = archive.entry(i).name;
+        taken.insert(name);
+        entries.emplace(fold_part_name(name), name);  // the first of two that fold alike wins
     }
-    ZANDREL_TRY(std::string new_relationships, rewrite_relationship_targets(slide_relationships, slide_targets));
+    ZANDREL_TRY(NewSlide slide, register_new_slide(archive, slides, taken));
+    ZANDREL_TRY(std::vector<std::string> copied, parts_copied_with_slide(graph, entries, source_slide_part));
+
+    Duplication copy{.archive = archive,
+                     .graph = graph,
+                     .entries = entries,
+                     .source_slide = fold_part_name(source_slide_part),
+                     .new_slide = slide.slide_part,
+                     .taken = std::move(taken),
+                     .original_content_types = slide.content_types,
+                     .content_types = slide.content_types};
+    for (const std::string& part : copied) copy.copied.insert(fold_part_name(part));
+    ZANDREL_TRY(auto new_relationships, copy.relationships_for_copy(copy.source_slide, slide.slide_part));
 
     PackagePlan plan;
     plan.mode = WriteMode::PatchAndAppend;
@@ -248,7 +172,8 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
     slide.add_to(plan);
     plan.appended = std::move(copy.new_parts);
     plan.appended.emplace_back(slide.slide_part, std::move(slide_bytes));
-    plan.appended.emplace_back(slide.relationships_part, std::move(new_relationships));
+    // the slide's relationship part is typed by `register_new_slide`
+    plan.appended.emplace_back(slide.relationships_part, new_relationships.value_or(""));
     ZANDREL_TRY(PackageFacts facts, write_package(archive, output_path, plan));
 
     return SlideAddSummary{output_path,      slide.slide_part, slide.relationship_id,

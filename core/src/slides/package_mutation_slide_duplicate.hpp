@@ -19,27 +19,24 @@ using TargetMap = std::map<std::string, std::string, std::less<>>;
 // Xml for malformed XML.
 Result<std::string> rewrite_relationship_targets(std::string_view relationships, const TargetMap& targets);
 
-// Appends a copy of `source_slide_part`. Copy policy by relationship type:
-// external targets (TargetMode "External", any case), layouts, images, audio,
-// video and media are shared; charts (with the parts their own relationships
-// name), notes slides (their slide relationship pointed at the copy), OLE
-// objects, packages and comments are copied under the next free numbered
-// name whose relationship part name is free too, and a copied part's own
-// relationship part comes along under the copy's name. Errors, in the order
-// met:
+// Appends a copy of `source_slide_part`: the slide part byte for byte, its
+// relationship part with the same ids. Which parts come along is decided by
+// `parts_copied_with_slide`; shared ones are pointed at as they are. A copied
+// part gets the next free numbered name in its folder whose relationship part
+// name is free too, its own relationship part (targets at other copied parts
+// pointed at their copies, targets at the source slide at the new slide), and
+// the content type of its original, Override or Default, never a guessed one.
+// Every new part is declared through `ensure_part_content_type`. Errors, in
+// the order met:
 //   Io for the output's folder; Io / Zip for the input;
 //   InvalidInput "source slide part {} was not found in the presentation";
 //   Zip "file not found: {}" for a missing slide entry; Io when its
 //     relationship part does not decode (`decode_part_text`), Xml when it
 //     does not parse;
 //   InvalidInput "source slide part {} has no slide layout relationship";
-//   InvalidInput "cannot duplicate slide relationship type {} without an
-//     explicit copy policy";
-//   errors of `register_new_slide`;
-//   InvalidInput "chart part {} was not found", "notes slide part {} was not
-//     found", "OLE part {} was not found", "comment part {} was not found";
-//   Xml for a chart's or notes slide's relationship part that does not parse;
-//   Io / Zip from writing.
+//   Zip / Io when a relationship part of the package cannot be read;
+//   errors of `register_new_slide` and `parts_copied_with_slide`;
+//   Io / Zip from reading a copied part or writing the output.
 Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std::string& output_path,
                                         const std::string& source_slide_part);
 

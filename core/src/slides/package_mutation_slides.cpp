@@ -55,8 +55,9 @@ Result<NewSlide> register_new_slide(const ZipReader& archive, std::span<const st
     ZANDREL_TRY(slide.presentation_relationships,
                 append_relationship(relationships, slide.relationship_id, slide_relationship_type,
                                     "slides/slide" + std::to_string(number) + ".xml"));
+    ZANDREL_TRY(content_types, ensure_part_content_type(content_types, slide.slide_part, slide_content_type));
     ZANDREL_TRY(slide.content_types,
-                ensure_content_type_override(content_types, "/" + slide.slide_part, slide_content_type));
+                ensure_part_content_type(content_types, slide.relationships_part, relationships_content_type));
     return slide;
 }
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "result.hpp"
-#include "slide_records.hpp"
 #include "package_content_types.hpp"
 #include "package_writer.hpp"
+#include "result.hpp"
+#include "slide_records.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {
@@ -47,13 +47,14 @@ struct NewSlide {
 // both names are added to `taken`. The presentation's relationship part gets
 // the next "rId{n}" (strict reader) with the slide type and target
 // "slides/slide{N}.xml"; the slide list gets the id of `next_slide_id`; the
-// content-type map an Override for the slide unless it has one. Errors:
+// content-type map declares the slide and its relationship part
+// (`ensure_part_content_type`). Errors:
 //   Zip "file not found: {name}" for a missing ppt/presentation.xml,
 //     ppt/_rels/presentation.xml.rels or [Content_Types].xml; Io when one is
 //     unreadable or does not decode (`decode_part_text`);
 //   InvalidInput "no slide number is left after 18446744073709551615";
 //   errors of `next_relationship_id`, `next_slide_id`, `append_slide_id`,
-//   `append_relationship` and `ensure_content_type_override`.
+//   `append_relationship` and `ensure_part_content_type`.
 Result<NewSlide> register_new_slide(const ZipReader& archive, std::span<const std::string> slides,
                                     PartNameSet& taken);
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "byte_scan.hpp"
-#include "summary_text_extract.hpp"
 #include "shape_tree.hpp"
+#include "summary_text_extract.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "package_reader.hpp"
-#include "slide_order.hpp"
 #include "package_writer.hpp"
 #include "part_encoding.hpp"
+#include "slide_order.hpp"
 #include "text_rewrite_search.hpp"
 #include "text_rewrite_shape.hpp"
 #include "xml_chars.hpp"

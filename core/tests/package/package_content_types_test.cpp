@@ -118,6 +118,68 @@ TEST(ContentTypesEdits, MissingClosingTagErrors) {
     EXPECT_EQ(*declared, broken);
 }
 
+// ---- the content type of a part, and of a new part ----------------------
+
+TEST(ContentTypesOfAPart, OverrideBeforeDefaultCaseInsensitively) {
+    const std::string map = types(
+        "<Default Extension=\"XML\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
+        "<Override PartName=\"/ppt/slides/Slide1.xml\" ContentType=\"" + slide_type + "\"/>");
+    const std::tuple<std::string, std::optional<std::string>> cases[] = {
+        {"ppt/slides/slide1.xml", slide_type},   // OPC names compare case-insensitively
+        {"/PPT/SLIDES/SLIDE1.XML", slide_type},
+        {"ppt/slides/slide2.xml", "application/xml"},  // the Default, its extension in another case
+        {"ppt/embeddings/oleObject1.bin", "application/vnd.openxmlformats-officedocument.oleObject"},
+        {"ppt/media/image1.png", std::nullopt},
+    };
+    for (const auto& [part, expected] : cases) EXPECT_EQ(part_content_type(map, part), expected) << part;
+    EXPECT_EQ(part_content_type(types_head + "<Override PartName=", "ppt/slides/slide1.xml"), std::nullopt);
+}
+
+TEST(ContentTypesOfANewPart, OverrideOnlyWhereNoDeclarationGivesTheType) {
+    const std::string rels_type = std::string(relationships_content_type);
+    const std::string rels_default = "<Default Extension=\"rels\" ContentType=\"" + rels_type + "\"/>";
+    const std::string rels_override = "<Override PartName=\"/ppt/slides/_rels/slide2.xml.rels\" ContentType=\"" +
+                                      rels_type + "\"/>";
+    struct Case {
+        std::string body;
+        std::string part;
+        std::string type;
+        std::string expected_body;
+    };
+    const Case cases[] = {
+        // a Default of the same type covers the part
+        {rels_default, "ppt/slides/_rels/slide2.xml.rels", rels_type, rels_default},
+        // no Default for "rels": an Override, in the package's own style
+        {"", "ppt/slides/_rels/slide2.xml.rels", rels_type, rels_override},
+        // a Default of another type: an Override for the part
+        {"<Default Extension=\"xml\" ContentType=\"application/xml\"/>", "ppt/slides/slide2.xml", slide_type,
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/ppt/slides/slide2.xml\" ContentType=\"" + slide_type + "\"/>"},
+        // a leftover Override of the same type stays single
+        {"<Override PartName=\"/ppt/slides/slide2.xml\" ContentType=\"" + slide_type + "\"/>",
+         "ppt/slides/slide2.xml", slide_type,
+         "<Override PartName=\"/ppt/slides/slide2.xml\" ContentType=\"" + slide_type + "\"/>"},
+        // a leftover Override of another type gets the new part's type
+        {"<Override PartName=\"/ppt/slides/slide2.xml\" ContentType=\"text/plain\"/><Default Extension=\"a\" "
+         "ContentType=\"b\"/>",
+         "ppt/slides/slide2.xml", slide_type,
+         "<Override PartName=\"/ppt/slides/slide2.xml\" ContentType=\"" + slide_type +
+             "\"/><Default Extension=\"a\" ContentType=\"b\"/>"},
+        // values are escaped
+        {"", "ppt/a&b.bin", "x/<y>", "<Override PartName=\"/ppt/a&amp;b.bin\" ContentType=\"x/&lt;y&gt;\"/>"},
+    };
+    for (const Case& c : cases) {
+        auto result = ensure_part_content_type(types(c.body), c.part, c.type);
+        ASSERT_TRUE(result.ok()) << c.part;
+        EXPECT_EQ(*result, types(c.expected_body)) << c.part;
+        EXPECT_EQ(part_content_type(*result, c.part), c.type) << c.part;
+    }
+    auto broken = ensure_part_content_type(types_head, "ppt/slides/slide2.xml", slide_type);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().display(), "invalid input: [Content_Types].xml is missing </Types>");
+}
+
 // ---- extensions and media types -------------------------------------------
 
 TEST(ContentTypesExtensions, MediaExtensionOfTheLastComponent) {

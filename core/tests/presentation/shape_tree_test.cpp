@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "package_reader.hpp"
+#include "shape_tree.hpp"
 #include "slide_order.hpp"
 #include "test_support.hpp"
-#include "shape_tree.hpp"
 
 namespace zandrel {
 namespace {

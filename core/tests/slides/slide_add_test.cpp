@@ -79,6 +79,20 @@ TEST_F(SlideAdd, ContentTypeOverrideIsNotDuplicated) {
     EXPECT_EQ(count_of(read_package(output()).at("[Content_Types].xml"), "/ppt/slides/slide3.xml"), 1u);
 }
 
+// Without a Default for "rels" (the package lists an Override per
+// relationship part) the new relationship part gets an Override of its own.
+TEST_F(SlideAdd, NewRelationshipPartIsDeclaredWithoutARelsDefault) {
+    std::string types = content_types_xml(2);
+    const std::string rels_default =
+        "<Default Extension=\"rels\" ContentType=\"" + std::string(relationships_content_type) + "\"/>";
+    types.erase(types.find(rels_default), rels_default.size());
+    set_entry(entries, "[Content_Types].xml", types);
+    ASSERT_TRUE(add_blank_slide(input(), output(), std::nullopt).ok());
+    EXPECT_EQ(read_package(output()).at("[Content_Types].xml"),
+              types.substr(0, types.size() - 8) + override_xml("/ppt/slides/slide3.xml", pml_type + "slide+xml") +
+                  override_xml("/ppt/slides/_rels/slide3.xml.rels", relationships_content_type) + "</Types>");
+}
+
 TEST_F(SlideAdd, LeftoverRelationshipPartIsNotAdopted) {
     entries.push_back({"ppt/slides/_rels/slide3.xml.rels", rels_xml({{"rId1", "image", "../media/gone.png"}})});
     auto result = add_blank_slide(input(), output(), std::nullopt);

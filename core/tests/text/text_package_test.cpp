@@ -7,8 +7,8 @@
 
 #include "json_output.hpp"
 #include "package_reader.hpp"
-#include "text_rewrite_package.hpp"
 #include "test_support.hpp"
+#include "text_rewrite_package.hpp"
 #include "text_test_support.hpp"
 
 namespace zandrel {

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "shape_tree.hpp"
 #include "text_rewrite_search.hpp"
 #include "text_rewrite_shape.hpp"
 #include "text_test_support.hpp"
-#include "shape_tree.hpp"
 
 namespace zandrel {
 namespace {

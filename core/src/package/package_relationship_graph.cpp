@@ -1,0 +1,138 @@
+#include "package_relationship_graph.hpp"
+
+#include <deque>
+
+#include "package_relationships.hpp"
+#include "part_encoding.hpp"
+
+namespace zandrel {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The name with "%XX" escapes decoded; targets may be written either way.
+std::string percent_decoded(std::string_view name) {
+    std::string decoded;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 && hex_value(name[i + 2]) >= 0) {
+            decoded += static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2]));
+            i += 2;
+        } else {
+            decoded += name[i];
+        }
+    }
+    return decoded;
+}
+
+}  // namespace
+
+bool is_external_relationship(const RelationshipSummary& relationship) {
+    return relationship.target_mode && fold_part_name(*relationship.target_mode) == "external";
+}
+
+std::string fold_part_name(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+std::vector<std::string> target_names(std::string_view source, const RelationshipSummary& relationship) {
+    std::vector<std::string> names{fold_part_name(resolve_target(source, relationship.target))};
+    std::string decoded = percent_decoded(names.front());
+    if (decoded != names.front()) names.push_back(std::move(decoded));
+    return names;
+}
+
+bool is_internal_link(const RelationshipSummary& relationship) {
+    return !is_external_relationship(relationship) && !relationship.target.empty();
+}
+
+std::string relationship_source(std::string_view rels_name) {
+    if (rels_name == "_rels/.rels") return "";
+    while (rels_name.ends_with(".rels")) rels_name.remove_suffix(5);
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = rels_name.find('/', start);
+        pieces.push_back(rels_name.substr(start, slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (*it == "_rels") {
+            pieces.erase(std::next(it).base());
+            break;
+        }
+    }
+    std::string source;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) source += '/';
+        source += pieces[i];
+    }
+    return source;
+}
+
+std::vector<std::string> RelationshipGraph::targets_of(const std::string& source) const {
+    std::vector<std::string> names;
+    auto found = sources.find(source);
+    if (found == sources.end()) return names;
+    for (const RelationshipSummary& relationship : found->second.relationships) {
+        if (!is_internal_link(relationship)) continue;
+        for (std::string& name : target_names(source, relationship)) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+TextSet RelationshipGraph::reach(const std::vector<std::string>& seeds, const TextSet& barrier) const {
+    TextSet reached;
+    std::deque<std::string> queue;
+    for (const std::string& seed : seeds)
+        if (!barrier.contains(seed) && reached.insert(seed).second) queue.push_back(seed);
+    while (!queue.empty()) {
+        const std::string part = std::move(queue.front());
+        queue.pop_front();
+        for (std::string& next : targets_of(part))
+            if (!barrier.contains(next) && reached.insert(next).second) queue.push_back(std::move(next));
+    }
+    return reached;
+}
+
+std::map<std::string, TextSet, std::less<>> RelationshipGraph::referrers() const {
+    std::map<std::string, TextSet, std::less<>> by_target;
+    for (const auto& [source, part] : sources)
+        for (std::string& target : targets_of(source)) by_target[std::move(target)].insert(source);
+    return by_target;
+}
+
+Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive) {
+    RelationshipGraph graph;
+    for (std::size_t i = 0; i < archive.entry_count(); ++i) {
+        const std::string& name = archive.entry(i).name;
+        if (!name.ends_with(".rels")) continue;
+        ZANDREL_TRY(OpenedEntry opened, archive.open_entry(i));
+        ZANDREL_TRY(std::string bytes, archive.read_entry(opened));
+        RelationshipGraph::Source source{name, {}, {}, std::nullopt};
+        // a part that does not decode is as unreadable as one that does not parse
+        auto content = part_bytes_as_utf8(std::move(bytes));
+        if (content) {
+            source.rels_content = std::move(content).value();
+            auto parsed = parse_relationships_strict(source.rels_content);
+            if (parsed)
+                source.relationships = std::move(parsed).value();
+            else
+                source.unreadable = parsed.error();
+        } else {
+            source.unreadable = content.error();
+        }
+        // a later relationship part of the same source replaces an earlier one
+        graph.sources.insert_or_assign(fold_part_name(relationship_source(name)), std::move(source));
+    }
+    return graph;
+}
+
+}  // namespace zandrel
