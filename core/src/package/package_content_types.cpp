@@ -103,7 +103,7 @@ PartDeclaration declaration_of(std::string_view content_types, std::string_view 
         auto attributes = event->attribute_iterator();
         while (auto item = attributes.next()) {
             if (!*item) continue;
-            std::string_view attribute = local_name_of(item->value().key);
+            std::string_view attribute = xml_local_name(item->value().key);
             if (attribute == (is_override ? "PartName" : "Extension"))
                 name = ascii_lower(unescape_attribute_or_empty(item->value().raw_value));
             else if (attribute == "ContentType")
@@ -145,7 +145,7 @@ std::optional<std::string> find_content_type_override(std::string_view content_t
         auto attributes = event->attribute_iterator();
         while (auto item = attributes.next()) {
             if (!*item) continue;
-            std::string_view attribute = local_name_of(item->value().key);
+            std::string_view attribute = xml_local_name(item->value().key);
             if (attribute == "PartName")
                 name = unescape_attribute_or_empty(item->value().raw_value);
             else if (attribute == "ContentType")

@@ -5,6 +5,7 @@
 
 #include "package_reader.hpp"
 #include "part_encoding.hpp"
+#include "text_xml_helpers.hpp"
 #include "xml_event_writer.hpp"
 #include "xml_tag_scan.hpp"
 
@@ -16,7 +17,7 @@ RelationshipSummary read_relationship(const XmlEvent& event) {
     auto attributes = event.attribute_iterator();
     while (auto item = attributes.next()) {
         if (!*item) continue;
-        std::string_view name = local_name_of(item->value().key);
+        std::string_view name = xml_local_name(item->value().key);
         if (name == "Id")
             relationship.id = unescape_attribute_or_empty(item->value().raw_value);
         else if (name == "Type")
@@ -221,26 +222,24 @@ Result<RelationshipRemoval> remove_relationships_by_id(std::string_view content,
         ++removed;
         if (event.kind == XmlEventKind::EmptyElement) continue;
         // drop everything up to the matching end tag
-        for (std::size_t depth = 1; depth > 0;) {
-            ZANDREL_TRY(XmlEvent inner, reader.next());
-            if (inner.kind == XmlEventKind::EndOfInput)
-                return ZandrelError::xml_text("unexpected EOF while removing relationship");
-            if (inner.kind == XmlEventKind::StartElement) ++depth;
-            if (inner.kind == XmlEventKind::EndElement) --depth;
-        }
+        ZANDREL_CHECK(skip_current_element(reader, "unexpected EOF while removing relationship"));
     }
     return RelationshipRemoval{writer.take_buffer(), removed};
 }
 
+bool is_relationship_type(std::string_view type, std::string_view kind) {
+    return type.size() > kind.size() && type.ends_with(kind) && type[type.size() - kind.size() - 1] == '/';
+}
+
+bool is_relationship_type(std::string_view type, std::span<const std::string_view> kinds) {
+    return std::any_of(kinds.begin(), kinds.end(), [&](std::string_view kind) { return is_relationship_type(type, kind); });
+}
+
 std::vector<RelationshipSummary> relationships_by_type(std::span<const RelationshipSummary> relationships,
-                                                       std::span<const std::string_view> type_suffixes) {
+                                                       std::span<const std::string_view> kinds) {
     std::vector<RelationshipSummary> matching;
-    for (const auto& relationship : relationships) {
-        bool wanted = std::any_of(type_suffixes.begin(), type_suffixes.end(), [&](std::string_view suffix) {
-            return std::string_view(relationship.relationship_type).ends_with(suffix);
-        });
-        if (wanted) matching.push_back(relationship);
-    }
+    for (const auto& relationship : relationships)
+        if (is_relationship_type(relationship.relationship_type, kinds)) matching.push_back(relationship);
     return matching;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,10 +102,19 @@ struct RelationshipRemoval {
 Result<RelationshipRemoval> remove_relationships_by_id(std::string_view content,
                                                        std::span<const std::string> ids);
 
-// Copies of the relationships whose type ends with one of `type_suffixes`
-// (e.g. "/image"), in list order.
+// Whether a relationship type is of the kind its last path segment names
+// ("slideLayout" for ".../relationships/slideLayout"). Only the ending is
+// compared, so the Transitional, Strict and Microsoft forms of a type count.
+bool is_relationship_type(std::string_view type, std::string_view kind);
+bool is_relationship_type(std::string_view type, std::span<const std::string_view> kinds);
+inline bool is_relationship_type(std::string_view type, std::initializer_list<std::string_view> kinds) {
+    return is_relationship_type(type, std::span<const std::string_view>(kinds.begin(), kinds.size()));
+}
+
+// Copies of the relationships of one of the `kinds` (e.g. "image"), in list
+// order.
 std::vector<RelationshipSummary> relationships_by_type(std::span<const RelationshipSummary> relationships,
-                                                       std::span<const std::string_view> type_suffixes);
+                                                       std::span<const std::string_view> kinds);
 
 // The 157-byte relationship part with no relationships.
 std::string empty_relationships_xml();

@@ -24,7 +24,7 @@ Result<std::optional<std::string>> layout_of_first_slide(const ZipReader& archiv
     for (const std::string& slide : slides) {
         ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, slide));
         for (const RelationshipSummary& relationship : relationships)
-            if (relationship.relationship_type.ends_with("/slideLayout") &&
+            if (is_relationship_type(relationship.relationship_type, "slideLayout") &&
                 archive.find(resolve_target(slide, relationship.target)))
                 return std::optional<std::string>(relationship.target);
     }
@@ -36,7 +36,7 @@ Result<std::optional<std::string>> layout_of_first_slide(const ZipReader& archiv
 // the type name, in relationship order; so a missing or broken list still
 // yields the parts. Empty when the source part is absent.
 Result<std::vector<std::string>> listed_parts(const ZipReader& archive, std::string_view source_part,
-                                              std::string_view element, std::string_view type_suffix) {
+                                              std::string_view element, std::string_view kind) {
     ZANDREL_TRY(std::optional<std::string> xml, read_archive_text(archive, source_part));
     if (!xml) return std::vector<std::string>{};
     ZANDREL_TRY(std::vector<std::string> listed_ids, listed_relationship_ids(*xml, element));
@@ -45,7 +45,7 @@ Result<std::vector<std::string>> listed_parts(const ZipReader& archive, std::str
     std::map<std::string_view, std::string> part_by_id;
     std::vector<std::string> candidates;
     for (const RelationshipSummary& relationship : relationships) {
-        if (!relationship.relationship_type.ends_with(type_suffix)) continue;
+        if (!is_relationship_type(relationship.relationship_type, kind)) continue;
         std::string part = resolve_target(source_part, relationship.target);
         part_by_id.emplace(relationship.id, part);
         candidates.push_back(std::move(part));
@@ -63,9 +63,9 @@ Result<std::vector<std::string>> listed_parts(const ZipReader& archive, std::str
 }
 
 Result<std::optional<std::string>> first_layout_of_first_master(const ZipReader& archive) {
-    ZANDREL_TRY(auto masters, listed_parts(archive, presentation_part_name, "sldMasterId", "/slideMaster"));
+    ZANDREL_TRY(auto masters, listed_parts(archive, presentation_part_name, "sldMasterId", "slideMaster"));
     for (const std::string& master : masters) {
-        ZANDREL_TRY(auto layouts, listed_parts(archive, master, "sldLayoutId", "/slideLayout"));
+        ZANDREL_TRY(auto layouts, listed_parts(archive, master, "sldLayoutId", "slideLayout"));
         if (!layouts.empty()) return std::optional<std::string>(std::move(layouts.front()));
     }
     return std::optional<std::string>{};

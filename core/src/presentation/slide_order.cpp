@@ -31,18 +31,6 @@ bool is_numbered_part(std::string_view name, std::string_view prefix) {
     return middle && !middle->empty() && std::all_of(middle->begin(), middle->end(), is_digit);
 }
 
-std::vector<std::string> in_natural_order(std::vector<std::string> names) {
-    std::vector<std::pair<NaturalKey, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (auto& name : names) keyed.emplace_back(natural_key(name), std::move(name));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& [key, name] : keyed) sorted.push_back(std::move(name));
-    return sorted;
-}
-
 // The presentation's order when it is a permutation of the slide parts found.
 bool is_consistent_order(const std::vector<std::string>& ordered, const std::vector<std::string>& found) {
     if (ordered.size() != found.size()) return false;
@@ -82,6 +70,18 @@ NaturalKey natural_key(std::string_view name) {
     return key;
 }
 
+std::vector<std::string> in_natural_order(std::vector<std::string> names) {
+    std::vector<std::pair<NaturalKey, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) keyed.emplace_back(natural_key(name), std::move(name));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& [key, name] : keyed) sorted.push_back(std::move(name));
+    return sorted;
+}
+
 Result<std::vector<std::string>> listed_relationship_ids(std::string_view xml, std::string_view element) {
     std::vector<std::string> ids;
     XmlStreamReader reader(xml);
@@ -116,7 +116,7 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {
 
     std::map<std::string, std::string, std::less<>> slide_by_id;
     for (const auto& relationship : relationships)
-        if (std::string_view(relationship.relationship_type).ends_with("/slide"))
+        if (is_relationship_type(relationship.relationship_type, "slide"))
             slide_by_id.insert_or_assign(relationship.id, resolve_target(presentation_part, relationship.target));
     std::vector<std::string> ordered;
     for (const auto& id : listed_ids)

@@ -34,6 +34,9 @@ using NaturalKey = std::vector<NaturalChunk>;
 
 NaturalKey natural_key(std::string_view name);
 
+// The names sorted by `natural_key`, stable (slide2 before slide10).
+std::vector<std::string> in_natural_order(std::vector<std::string> names);
+
 // The slide parts in presentation order: the order of the presentation's
 // slide list when it names exactly the slide parts that exist (each once);
 // otherwise every slide part in natural name order (stable, so equal keys

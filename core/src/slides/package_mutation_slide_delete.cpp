@@ -32,13 +32,8 @@ Result<std::vector<TextEdit>> select_elements(std::string_view xml, Select selec
         const bool skipped = skip && event.offset >= skip->first && event.offset < skip->second;
         if (!skipped && event.is_element_start() && select(event, open)) {
             TextEdit drop{event.offset, event.offset + event.raw.size(), {}};
-            for (std::size_t depth = event.kind == XmlEventKind::StartElement ? 1 : 0; depth > 0;) {
-                ZANDREL_TRY(XmlEvent inner, reader.next());
-                if (inner.kind == XmlEventKind::EndOfInput)
-                    return ZandrelError::xml_text("unexpected end of XML while skipping element");
-                if (inner.kind == XmlEventKind::StartElement) ++depth;
-                if (inner.kind == XmlEventKind::EndElement) --depth;
-                drop.end = inner.offset + inner.raw.size();
+            if (event.kind == XmlEventKind::StartElement) {
+                ZANDREL_TRY(drop.end, skip_current_element(reader));
             }
             drops.push_back(std::move(drop));
             continue;
@@ -89,8 +84,7 @@ Result<DeletionRequest> check_request(std::span<const std::string> targets, cons
     ZANDREL_TRY(auto relationships, parse_relationships_strict(presentation_relationships));
     std::map<std::string, std::string, std::less<>> slide_ids;  // folded part name -> relationship id
     for (const RelationshipSummary& relationship : relationships) {
-        const std::string& type = relationship.relationship_type;
-        if (type.size() < 6 || !type.ends_with("/slide")) continue;
+        if (!is_relationship_type(relationship.relationship_type, "slide")) continue;
         slide_ids.insert_or_assign(fold_part_name(resolve_target(presentation_part_name, relationship.target)),
                                    relationship.id);
     }

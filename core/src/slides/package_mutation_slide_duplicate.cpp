@@ -138,7 +138,7 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
         ZANDREL_TRY(relationships, parse_relationships_strict(*slide_relationships_text));
     }
     auto layout = std::find_if(relationships.begin(), relationships.end(), [](const RelationshipSummary& r) {
-        return r.relationship_type.size() >= 12 && r.relationship_type.ends_with("/slideLayout");
+        return is_relationship_type(r.relationship_type, "slideLayout");
     });
     if (layout == relationships.end())
         return ZandrelError::invalid_input("source slide part " + source_slide_part +

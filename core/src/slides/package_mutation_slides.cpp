@@ -70,14 +70,11 @@ void NewSlide::add_to(PackagePlan& plan) {
 
 Result<std::string> slide_layout_target_at_index(const ZipReader& archive, std::uint64_t index) {
     ZANDREL_TRY(std::vector<std::string> names, list_part_names(archive));
-    std::vector<std::pair<NaturalKey, std::string>> layouts;
-    for (std::string& name : names)
-        if (is_slide_layout_part(name)) layouts.emplace_back(natural_key(name), std::move(name));
-    std::stable_sort(layouts.begin(), layouts.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::erase_if(names, [](const std::string& name) { return !is_slide_layout_part(name); });
+    const std::vector<std::string> layouts = in_natural_order(std::move(names));
     if (index >= layouts.size())
         return ZandrelError::xml_text("slide layout index " + std::to_string(index) + " was not found");
-    const std::string& name = layouts[static_cast<std::size_t>(index)].second;
+    const std::string& name = layouts[static_cast<std::size_t>(index)];
     return "../slideLayouts/" + name.substr(name.rfind('/') + 1);
 }
 

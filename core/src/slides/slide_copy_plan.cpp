@@ -10,20 +10,15 @@
 namespace zandrel {
 namespace {
 
-bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](std::string_view suffix) { return text.ends_with(suffix); });
-}
-
-bool is_chart(std::string_view type) { return ends_with_any(type, {"/chart", "/chartEx"}); }
+bool is_chart(std::string_view type) { return is_relationship_type(type, {"chart", "chartEx"}); }
 
 // The word naming a missing part of the kinds a slide cannot be copied
 // without; none for the kinds whose missing part is simply not followed.
 std::optional<std::string_view> required_part_word(std::string_view type) {
-    if (type.ends_with("/chart")) return "chart";
-    if (type.ends_with("/notesSlide")) return "notes slide";
-    if (ends_with_any(type, {"/oleObject", "/package"})) return "OLE";
-    if (ends_with_any(type, {"/comments", "/comment"})) return "comment";
+    if (is_relationship_type(type, "chart")) return "chart";
+    if (is_relationship_type(type, "notesSlide")) return "notes slide";
+    if (is_relationship_type(type, {"oleObject", "package"})) return "OLE";
+    if (is_relationship_type(type, {"comments", "comment"})) return "comment";
     return std::nullopt;
 }
 
@@ -102,13 +97,13 @@ struct CopyPlanner {
 }  // namespace
 
 CopyPolicy copy_policy(std::string_view type, bool from_chart) {
-    if (ends_with_any(type, {"/slideLayout", "/slideMaster", "/notesMaster", "/handoutMaster", "/theme", "/slide",
-                             "/hyperlink", "/image", "/hdphoto", "/model3d", "/audio", "/video", "/media"}))
+    if (is_relationship_type(type, {"slideLayout", "slideMaster", "notesMaster", "handoutMaster", "theme", "slide",
+                             "hyperlink", "image", "hdphoto", "model3d", "audio", "video", "media"}))
         return CopyPolicy::Share;
     if (is_chart(type) ||
-        ends_with_any(type, {"/notesSlide", "/oleObject", "/package", "/comments", "/comment", "/diagramData",
-                             "/diagramLayout", "/diagramQuickStyle", "/diagramColors", "/diagramDrawing", "/tags",
-                             "/vmlDrawing", "/ctrlProp"}))
+        is_relationship_type(type, {"notesSlide", "oleObject", "package", "comments", "comment", "diagramData",
+                             "diagramLayout", "diagramQuickStyle", "diagramColors", "diagramDrawing", "tags",
+                             "vmlDrawing", "ctrlProp"}))
         return CopyPolicy::Copy;
     return from_chart ? CopyPolicy::Copy : CopyPolicy::CopyIfPrivate;
 }

@@ -15,20 +15,18 @@
 namespace zandrel {
 namespace {
 
-constexpr std::array<std::string_view, 1> image_types = {"/image"};
-constexpr std::array<std::string_view, 1> chart_types = {"/chart"};
-constexpr std::array<std::string_view, 2> comment_types = {"/comments", "/comment"};
-constexpr std::array<std::string_view, 3> media_types = {"/audio", "/media", "/video"};
-constexpr std::array<std::string_view, 2> ole_types = {"/oleObject", "/package"};
+constexpr std::array<std::string_view, 1> image_types = {"image"};
+constexpr std::array<std::string_view, 1> chart_types = {"chart"};
+constexpr std::array<std::string_view, 2> comment_types = {"comments", "comment"};
+constexpr std::array<std::string_view, 3> media_types = {"audio", "media", "video"};
+constexpr std::array<std::string_view, 2> ole_types = {"oleObject", "package"};
 
 }  // namespace
 
 Result<std::vector<std::string>> read_notes(const ZipReader& archive, std::string_view slide_part,
                                             std::span<const RelationshipSummary> relationships) {
-    constexpr std::string_view notes_type = "/notesSlide";
     for (const auto& relationship : relationships) {
-        std::string_view type = relationship.relationship_type;
-        if (type.size() <= 10 || !type.ends_with(notes_type)) continue;
+        if (!is_relationship_type(relationship.relationship_type, "notesSlide")) continue;
         std::string notes_part = resolve_target(slide_part, relationship.target);
         // only the first notes relationship is consulted
         if (!archive.find(notes_part)) return std::vector<std::string>{};

@@ -3,24 +3,10 @@
 #include <vector>
 
 #include "xml_chars.hpp"
+#include "xml_tag_scan.hpp"
 
 namespace zandrel {
 namespace {
-
-// Unsigned decimal with an optional leading "+"; nullopt for anything else,
-// including a lone sign, an empty text and an overflow.
-std::optional<std::uint64_t> parse_u64(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // Calls `visit` with every well-formed attribute of the event in order, until
 // it returns true.
@@ -75,7 +61,7 @@ XmlElementBuilder rewrite_event_optional_attributes(
 }
 
 template <XmlTextMode Mode>
-Status skip_current_element(BasicXmlReader<Mode>& reader) {
+Result<std::size_t> skip_current_element(BasicXmlReader<Mode>& reader, std::string_view end_of_input_message) {
     std::size_t depth = 1;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
@@ -84,18 +70,18 @@ Status skip_current_element(BasicXmlReader<Mode>& reader) {
             ++depth;
             break;
         case XmlEventKind::EndElement:
-            if (--depth == 0) return {};
+            if (--depth == 0) return event.offset + event.raw.size();
             break;
         case XmlEventKind::EndOfInput:
-            return ZandrelError::xml_text("unexpected end of XML while skipping element");
+            return ZandrelError::xml_text(std::string(end_of_input_message));
         default:
             break;
         }
     }
 }
 
-template Status skip_current_element(XmlStreamReader&);
-template Status skip_current_element(XmlTrimmingReader&);
+template Result<std::size_t> skip_current_element(XmlStreamReader&, std::string_view);
+template Result<std::size_t> skip_current_element(XmlTrimmingReader&, std::string_view);
 
 std::optional<std::uint64_t> extract_shape_id_from_event(std::string_view qualified_name,
                                                          XmlAttributeIterator attributes) {
@@ -104,7 +90,7 @@ std::optional<std::uint64_t> extract_shape_id_from_event(std::string_view qualif
     visit_attributes(attributes, [&](const XmlAttribute& attribute) {
         if (xml_local_name(attribute.key) != "id") return false;
         Result<std::string> value = unescape_xml(attribute.raw_value);
-        if (value) id = parse_u64(*value);
+        if (value) id = parse_u64_decimal(*value);
         return id.has_value();
     });
     return id;
@@ -126,7 +112,7 @@ std::optional<std::uint64_t> extract_u64_attr(const XmlEvent& event, std::string
     std::optional<std::uint64_t> result;
     visit_attributes(event.attribute_iterator(), [&](const XmlAttribute& attribute) {
         if (attribute.key != key) return false;
-        if (is_valid_utf8(attribute.raw_value)) result = parse_u64(attribute.raw_value);
+        if (is_valid_utf8(attribute.raw_value)) result = parse_u64_decimal(attribute.raw_value);
         return true;
     });
     return result;

@@ -36,10 +36,13 @@ XmlElementBuilder rewrite_event_optional_attributes(
     const XmlEvent& event, std::span<const XmlOptionalAttributePatch> pairs);
 
 // Reads and discards events until the end tag matching the start element
-// just read. Errors: XmlText "unexpected end of XML while skipping element"
-// when input ends first; Xml with the reader's message on a read error.
+// just read; returns the offset just past that end tag. Errors: XmlText
+// `end_of_input_message` when input ends first; Xml with the reader's
+// message on a read error.
 template <XmlTextMode Mode>
-Status skip_current_element(BasicXmlReader<Mode>& reader);
+Result<std::size_t> skip_current_element(
+    BasicXmlReader<Mode>& reader,
+    std::string_view end_of_input_message = "unexpected end of XML while skipping element");
 
 // The shape id of a `cNvPr` element (any prefix): the first attribute whose
 // local name is `id` and whose unescaped value parses as an unsigned 64-bit

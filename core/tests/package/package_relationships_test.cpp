@@ -267,16 +267,37 @@ TEST(RelationshipsRemove, Errors) {
     EXPECT_EQ(malformed.error().kind, ErrorKind::Xml);
 }
 
-TEST(RelationshipsByType, CopiesMatchingSuffixesInListOrder) {
+TEST(RelationshipsByType, CopiesTheKindsAskedForInListOrder) {
     const std::vector<RelationshipSummary> all = {
         {"rId1", layout_type, "l", std::nullopt},
         {"rId2", image_type, "i", std::nullopt},
         {"rId3", "http://x/video", "v", std::nullopt},
         {"rId4", "http://x/imageX", "n", std::nullopt},
+        {"rId5", "http://x/myimage", "m", std::nullopt},
     };
-    const std::string_view suffixes[] = {"/video", "/image"};
-    EXPECT_EQ(ids_of(relationships_by_type(all, suffixes)), (std::vector<std::string>{"rId2", "rId3"}));
+    const std::string_view kinds[] = {"video", "image"};
+    EXPECT_EQ(ids_of(relationships_by_type(all, kinds)), (std::vector<std::string>{"rId2", "rId3"}));
     EXPECT_TRUE(relationships_by_type(all, {}).empty());
+}
+
+TEST(RelationshipType, IsTheLastPathSegment) {
+    struct Case {
+        std::string_view type, kind;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout", "slideLayout", true},
+        {"http://purl.oclc.org/ooxml/officeDocument/relationships/slide", "slide", true},
+        {"http://schemas.microsoft.com/office/2007/relationships/media", "media", true},
+        {"http://x/notesSlide", "slide", false},   // another segment that ends alike
+        {"http://x/slideLayout", "slide", false},  // a longer segment
+        {"/slide", "slide", true},
+        {"slide", "slide", false},  // no segment separator
+        {"", "slide", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_relationship_type(c.type, c.kind), c.expected) << c.type;
+    EXPECT_TRUE(is_relationship_type("http://x/comment", {"comments", "comment"}));
+    EXPECT_FALSE(is_relationship_type("http://x/commentAuthors", {"comments", "comment"}));
 }
 
 // ---- reading from a package ------------------------------------------------

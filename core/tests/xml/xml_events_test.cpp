@@ -187,7 +187,9 @@ void expect_skip_resumes_after_element() {
     Result<XmlEvent> body = reader.next();
     ASSERT_TRUE(body);
     ASSERT_EQ(body->name, "p:txBody");
-    ASSERT_TRUE(skip_current_element(reader));
+    Result<std::size_t> end = skip_current_element(reader);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, std::string_view("<p:sp><p:txBody><a:p><a:t>x</a:t><a:br/></a:p></p:txBody>").size());
     Result<XmlEvent> after = reader.next();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->kind, XmlEventKind::EndElement);
@@ -202,14 +204,18 @@ TEST(XmlEvents, SkipCurrentElementResumesAfterTheMatchingEndTag) {
 TEST(XmlEvents, SkipCurrentElementFailures) {
     XmlStreamReader truncated("<p:sp><a:p><a:t>x</a:t>");
     ASSERT_TRUE(truncated.next());
-    Status cut = skip_current_element(truncated);
+    Result<std::size_t> cut = skip_current_element(truncated);
     ASSERT_FALSE(cut);
     EXPECT_EQ(cut.error().kind, ErrorKind::XmlText);
     EXPECT_EQ(cut.error().display(), "xml text decode error: unexpected end of XML while skipping element");
+    XmlStreamReader removing("<Relationship Id=\"rId1\"><Ext>");
+    ASSERT_TRUE(removing.next());
+    EXPECT_EQ(skip_current_element(removing, "unexpected EOF while removing relationship").error().detail,
+              "unexpected EOF while removing relationship");
 
     XmlTrimmingReader broken("<p:sp><a:p></a:t></p:sp>");
     ASSERT_TRUE(broken.next());
-    Status bad = skip_current_element(broken);
+    Result<std::size_t> bad = skip_current_element(broken);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, ErrorKind::Xml);
     EXPECT_EQ(bad.error().detail, "mismatched end tag: expected </a:p>, found </a:t> at offset 11");
