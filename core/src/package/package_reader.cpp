@@ -53,6 +53,17 @@ Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, 
     return std::optional<std::string>{std::move(content)};
 }
 
+Result<std::string> read_required_part(const ZipReader& archive, std::string_view name) {
+    ZANDREL_TRY(std::optional<std::string> bytes, read_archive_bytes(archive, name));
+    if (!bytes) return ZandrelError::zip("file not found: " + std::string(name));
+    return std::move(*bytes);
+}
+
+Result<std::string> read_required_text(const ZipReader& archive, std::string_view name) {
+    ZANDREL_TRY(std::string bytes, read_required_part(archive, name));
+    return decode_part_text(std::move(bytes));
+}
+
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path) {
     PackageManifest manifest{path, {}};
     manifest.parts.reserve(archive.entry_count());

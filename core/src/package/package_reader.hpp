@@ -36,6 +36,15 @@ Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, s
 // when it cannot be read.
 Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, std::string_view name);
 
+// A part the operation cannot do without. Zip "file not found: {name}" when the
+// entry is absent, Zip when it cannot be opened, Io when it cannot be read.
+Result<std::string> read_required_part(const ZipReader& archive, std::string_view name);
+
+// `read_required_part` of a part that is edited as text and written back, as
+// `decode_part_text` gives it: UTF-16 transcoded, anything else strictly UTF-8
+// (Io "stream did not contain valid UTF-8"), never decoded lossily.
+Result<std::string> read_required_text(const ZipReader& archive, std::string_view name);
+
 // Every entry with size, digest and kind, sorted by name bytes. The first
 // entry that cannot be opened (Zip) or read (Io) fails the whole inventory.
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path);

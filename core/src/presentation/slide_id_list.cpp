@@ -92,17 +92,6 @@ std::optional<std::uint64_t> slide_id_attribute(const XmlEvent& event) {
     return std::nullopt;
 }
 
-Result<std::string> read_required_part(const ZipReader& archive, std::string_view name) {
-    ZANDREL_TRY(std::optional<std::string> bytes, read_archive_bytes(archive, name));
-    if (!bytes) return ZandrelError::zip("file not found: " + std::string(name));
-    return std::move(*bytes);
-}
-
-Result<std::string> read_required_text(const ZipReader& archive, std::string_view name) {
-    ZANDREL_TRY(std::string bytes, read_required_part(archive, name));
-    return decode_part_text(std::move(bytes));
-}
-
 Result<std::optional<SlideIdList>> find_slide_id_list(std::string_view xml) {
     XmlStreamReader reader(xml);
     std::optional<SlideIdList> found;

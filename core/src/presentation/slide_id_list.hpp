@@ -29,15 +29,6 @@ inline constexpr std::string_view presentation_relationships_part_name =
 inline constexpr std::uint64_t min_slide_id = 256;
 inline constexpr std::uint64_t max_slide_id = 2147483647;
 
-// A part every slide operation needs. Zip "file not found: {name}" when the
-// entry is absent, Zip when it cannot be opened, Io when it cannot be read.
-Result<std::string> read_required_part(const ZipReader& archive, std::string_view name);
-
-// `read_required_part` of a part that is edited as text and written back, as
-// `decode_part_text` gives it: UTF-16 transcoded, anything else strictly UTF-8
-// (Io "stream did not contain valid UTF-8"), never decoded lossily.
-Result<std::string> read_required_text(const ZipReader& archive, std::string_view name);
-
 // The numeric `id` attribute of a `sldId` element (of the slide list or of a
 // section), unescaped and parsed as an unsigned decimal; none otherwise.
 std::optional<std::uint64_t> slide_id_attribute(const XmlEvent& event);
