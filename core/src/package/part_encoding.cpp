@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "xml_chars.hpp"
+
 namespace zandrel {
 namespace {
 
@@ -13,24 +15,6 @@ std::optional<ByteOrder> utf16_byte_order(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return ByteOrder::Little;
     if (bytes.starts_with("\xFE\xFF")) return ByteOrder::Big;
     return std::nullopt;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // The code units after the byte-order mark, as UTF-8.

@@ -134,14 +134,7 @@ std::optional<std::string> xml_text_content(const XmlEvent& event) {
     if (text.empty() || !is_valid_utf8(text)) return std::nullopt;
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out.push_back(text[i]);
-            continue;
-        }
-        out.push_back('\n');
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
+    append_with_line_feeds(out, text);
     return out;
 }
 

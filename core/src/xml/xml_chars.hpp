@@ -28,6 +28,13 @@ Utf8Step decode_utf8_step(std::string_view text, std::size_t offset);
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t code_point);
+
+// Appends text with its line ends as an XML parser reports them: CR LF and a
+// lone CR become LF.
+void append_with_line_feeds(std::string& out, std::string_view text);
+
 // The bytes decoded as UTF-8 with every ill-formed subpart replaced by U+FFFD.
 std::string decode_utf8_lossy(std::string_view bytes);
 
