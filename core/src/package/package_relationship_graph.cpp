@@ -1,5 +1,6 @@
 #include "package_relationship_graph.hpp"
 
+#include <algorithm>
 #include <deque>
 
 #include "package_relationships.hpp"
@@ -79,8 +80,8 @@ std::string relationship_source(std::string_view rels_name) {
 
 std::vector<std::string> RelationshipGraph::targets_of(const std::string& source) const {
     std::vector<std::string> names;
-    auto found = sources.find(source);
-    if (found == sources.end()) return names;
+    auto found = sources_.find(source);
+    if (found == sources_.end()) return names;
     for (const RelationshipSummary& relationship : found->second.relationships) {
         if (!is_internal_link(relationship)) continue;
         for (std::string& name : target_names(source, relationship)) names.push_back(std::move(name));
@@ -104,34 +105,58 @@ TextSet RelationshipGraph::reach(const std::vector<std::string>& seeds, const Te
 
 std::map<std::string, TextSet, std::less<>> RelationshipGraph::referrers() const {
     std::map<std::string, TextSet, std::less<>> by_target;
-    for (const auto& [source, part] : sources)
+    for (const auto& [source, part] : sources_)
         for (std::string& target : targets_of(source)) by_target[std::move(target)].insert(source);
     return by_target;
 }
 
-Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive) {
+RelationshipGraph RelationshipGraph::index(const ZipReader& archive) {
     RelationshipGraph graph;
+    graph.archive_ = &archive;
     for (std::size_t i = 0; i < archive.entry_count(); ++i) {
         const std::string& name = archive.entry(i).name;
-        if (!name.ends_with(".rels")) continue;
-        ZANDREL_TRY(OpenedEntry opened, archive.open_entry(i));
-        ZANDREL_TRY(std::string bytes, archive.read_entry(opened));
-        RelationshipGraph::Source source{name, {}, {}, std::nullopt};
-        // a part that does not decode is as unreadable as one that does not parse
-        auto content = part_bytes_as_utf8(std::move(bytes));
-        if (content) {
-            source.rels_content = std::move(content).value();
-            auto parsed = parse_relationships_strict(source.rels_content);
-            if (parsed)
-                source.relationships = std::move(parsed).value();
-            else
-                source.unreadable = parsed.error();
-        } else {
-            source.unreadable = content.error();
-        }
-        // a later relationship part of the same source replaces an earlier one
-        graph.sources.insert_or_assign(fold_part_name(relationship_source(name)), std::move(source));
+        if (name.ends_with(".rels")) graph.unread_.insert_or_assign(fold_part_name(relationship_source(name)), i);
     }
+    return graph;
+}
+
+Result<const RelationshipGraph::Source*> RelationshipGraph::load(std::string_view source) {
+    if (auto read = sources_.find(source); read != sources_.end()) return &read->second;
+    auto unread = unread_.find(source);
+    if (unread == unread_.end()) return static_cast<const Source*>(nullptr);
+    const std::string& name = archive_->entry(unread->second).name;
+    ZANDREL_TRY(OpenedEntry opened, archive_->open_entry(unread->second));
+    ZANDREL_TRY(std::string bytes, archive_->read_entry(opened));
+    Source part{name, {}, {}, std::nullopt};
+    // a part that does not decode is as unreadable as one that does not parse
+    auto content = part_bytes_as_utf8(std::move(bytes));
+    if (content) {
+        part.rels_content = std::move(content).value();
+        auto parsed = parse_relationships_strict(part.rels_content);
+        if (parsed)
+            part.relationships = std::move(parsed).value();
+        else
+            part.unreadable = parsed.error();
+    } else {
+        part.unreadable = content.error();
+    }
+    auto inserted = sources_.emplace(unread->first, std::move(part)).first;
+    unread_.erase(unread);
+    return &inserted->second;
+}
+
+Status RelationshipGraph::load_all() {
+    // in entry order, so the first entry that fails is the one reported
+    std::vector<std::pair<std::size_t, std::string>> pending;
+    for (const auto& [source, index] : unread_) pending.emplace_back(index, source);
+    std::sort(pending.begin(), pending.end());
+    for (const auto& [index, source] : pending) ZANDREL_CHECK(load(source));
+    return {};
+}
+
+Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive) {
+    RelationshipGraph graph = RelationshipGraph::index(archive);
+    ZANDREL_CHECK(graph.load_all());
     return graph;
 }
 

@@ -1,5 +1,7 @@
-// The package's relationship graph: every relationship part read once, so an
-// operation can ask which parts a part points at and which parts point at it.
+// The package's relationship graph: relationship parts read at most once, so
+// an operation can ask which parts a part points at and which parts point at
+// it. A graph can be read whole, or indexed and read part by part as an
+// operation follows links, so a copy of one slide reads only what it visits.
 //
 // Part names in the graph are folded (ASCII A-Z lowered: OPC part names
 // compare case-insensitively); the package itself is the source "".
@@ -39,29 +41,51 @@ std::vector<std::string> target_names(std::string_view source, const Relationshi
 // _rels/.rels, else the name without its ".rels" and its last "_rels" folder.
 std::string relationship_source(std::string_view rels_name);
 
-struct RelationshipGraph {
+// Relationship parts are read strictly; a part that does not decode or parse
+// is kept with `unreadable` set and no relationships, so callers decide
+// whether it matters. A later relationship part of the same source replaces
+// an earlier one. Reading fails with Zip / Io when an entry cannot be opened
+// or read. The archive must outlive the graph.
+class RelationshipGraph {
+public:
     struct Source {
         std::string rels_entry;  // the relationship part's entry name
         std::string rels_content;
         std::vector<RelationshipSummary> relationships;  // document order
         std::optional<ZandrelError> unreadable;          // the part did not decode or parse
     };
-    std::map<std::string, Source, std::less<>> sources;  // by folded source name
 
-    // Folded names of the parts `source` points at (internal links only).
+    // Every entry ending in ".rels" indexed by its folded source; none read.
+    static RelationshipGraph index(const ZipReader& archive);
+
+    // The relationship part of `source` (folded), read on first use; null
+    // when the source has none.
+    Result<const Source*> load(std::string_view source);
+    // Reads every relationship part not read yet.
+    Status load_all();
+
+    // The parts read so far, by folded source name.
+    const std::map<std::string, Source, std::less<>>& sources() const { return sources_; }
+
+    // Folded names of the parts `source` points at (internal links only),
+    // among the parts read so far.
     std::vector<std::string> targets_of(const std::string& source) const;
 
-    // Every part reachable from `seeds`, never entering `barrier`.
+    // Every part reachable from `seeds`, never entering `barrier`, among the
+    // parts read so far.
     TextSet reach(const std::vector<std::string>& seeds, const TextSet& barrier) const;
 
-    // Folded target -> the folded sources whose relationship parts name it.
+    // Folded target -> the folded sources whose relationship parts name it,
+    // among the parts read so far.
     std::map<std::string, TextSet, std::less<>> referrers() const;
+
+private:
+    const ZipReader* archive_ = nullptr;
+    std::map<std::string, std::size_t, std::less<>> unread_;  // folded source -> entry index
+    std::map<std::string, Source, std::less<>> sources_;
 };
 
-// Reads every entry ending in ".rels" once, strictly; a part that does not
-// parse is kept with `unreadable` set and no relationships, so callers decide
-// whether it matters. A later relationship part of the same source replaces
-// an earlier one. Zip / Io when an entry cannot be opened or read.
+// The whole graph: `index` and `load_all`.
 Result<RelationshipGraph> read_relationship_graph(const ZipReader& archive);
 
 }  // namespace zandrel

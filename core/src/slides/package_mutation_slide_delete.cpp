@@ -236,7 +236,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
             removed.insert(std::move(folded));
         }
     }
-    for (const auto& [source, part] : graph.sources) {
+    for (const auto& [source, part] : graph.sources()) {
         if (removed.contains(source)) {
             plan.removed.insert(part.rels_entry);
             removed_overrides.insert(std::string("/").append(fold_part_name(part.rels_entry)));
@@ -249,7 +249,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
 
     // kept parts drop their relationships to removed parts, and the markup using them
     TextSet presentation_ids(request.deleted_ids.begin(), request.deleted_ids.end());
-    for (const auto& [source, part] : graph.sources) {
+    for (const auto& [source, part] : graph.sources()) {
         if (removed.contains(source) || part.unreadable) continue;
         TextSet ids;
         for (const RelationshipSummary& relationship : part.relationships) {

@@ -24,7 +24,7 @@ namespace {
 // What the copy is being built into.
 struct Duplication {
     const ZipReader& archive;
-    const RelationshipGraph& graph;
+    RelationshipGraph& graph;
     const EntryNames& entries;
     std::string source_slide;  // folded
     std::string new_slide;
@@ -50,11 +50,11 @@ struct Duplication {
     // folder of its original, so relative targets still resolve). None when
     // `original` has no relationship part.
     Result<std::optional<std::string>> relationships_for_copy(const std::string& original, std::string_view copy) {
-        auto source = graph.sources.find(original);
-        if (source == graph.sources.end()) return std::optional<std::string>{};
-        if (source->second.unreadable) return *source->second.unreadable;
+        ZANDREL_TRY(const RelationshipGraph::Source* source, graph.load(original));
+        if (!source) return std::optional<std::string>{};
+        if (source->unreadable) return *source->unreadable;
         TargetMap targets;
-        for (const RelationshipSummary& relationship : source->second.relationships) {
+        for (const RelationshipSummary& relationship : source->relationships) {
             if (!is_internal_link(relationship)) continue;
             for (const std::string& name : target_names(original, relationship)) {
                 if (name == source_slide) {
@@ -68,7 +68,7 @@ struct Duplication {
                 }
             }
         }
-        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(source->second.rels_content, targets));
+        ZANDREL_TRY(std::string rewritten, rewrite_relationship_targets(source->rels_content, targets));
         return std::optional<std::string>(std::move(rewritten));
     }
 
@@ -144,7 +144,7 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
         return ZandrelError::invalid_input("source slide part " + source_slide_part +
                                            " has no slide layout relationship");
 
-    ZANDREL_TRY(RelationshipGraph graph, read_relationship_graph(archive));
+    RelationshipGraph graph = RelationshipGraph::index(archive);
     EntryNames entries;
     PartNameSet taken;
     for (std::size_t i = 0; i < archive.entry_count(); ++i) {

@@ -23,7 +23,7 @@ std::optional<std::string_view> required_part_word(std::string_view type) {
 }
 
 struct CopyPlanner {
-    const RelationshipGraph& graph;
+    RelationshipGraph& graph;
     const EntryNames& entries;
     std::string slide;  // folded
     TextSet copied;     // folded
@@ -44,10 +44,10 @@ struct CopyPlanner {
     }
 
     Status visit(const std::string& part, bool from_chart) {
-        auto source = graph.sources.find(part);
-        if (source == graph.sources.end()) return {};
-        if (source->second.unreadable) return *source->second.unreadable;
-        for (const RelationshipSummary& relationship : source->second.relationships) {
+        ZANDREL_TRY(const RelationshipGraph::Source* source, graph.load(part));
+        if (!source) return {};
+        if (source->unreadable) return *source->unreadable;
+        for (const RelationshipSummary& relationship : source->relationships) {
             if (!is_internal_link(relationship)) continue;
             const std::string& type = relationship.relationship_type;
             auto target = existing_target(part, relationship);
@@ -75,6 +75,9 @@ struct CopyPlanner {
     // Copies the candidates that only the slide and the parts copied with it
     // refer to, until no more qualify: each one copied may free others.
     Status take_private_candidates() {
+        if (candidates.empty()) return {};
+        // who refers to a part is only known once every relationship part is read
+        ZANDREL_CHECK(graph.load_all());
         const auto referrers = graph.referrers();
         for (bool changed = true; changed;) {
             changed = false;
@@ -108,7 +111,7 @@ CopyPolicy copy_policy(std::string_view type, bool from_chart) {
     return from_chart ? CopyPolicy::Copy : CopyPolicy::CopyIfPrivate;
 }
 
-Result<std::vector<std::string>> parts_copied_with_slide(const RelationshipGraph& graph, const EntryNames& entries,
+Result<std::vector<std::string>> parts_copied_with_slide(RelationshipGraph& graph, const EntryNames& entries,
                                                          std::string_view slide) {
     CopyPlanner planner{graph, entries, fold_part_name(slide), {}, {}, {}};
     ZANDREL_CHECK(planner.visit(planner.slide, false));

@@ -32,7 +32,9 @@ CopyPolicy copy_policy(std::string_view relationship_type, bool from_chart);
 // Folded part name -> entry name, for every entry of the package.
 using EntryNames = std::map<std::string, std::string, std::less<>>;
 
-// The entry names of the parts copied with `slide`, in the order found.
+// The entry names of the parts copied with `slide`, in the order found. The
+// graph reads the relationship parts of the parts visited, and all of them
+// when a part is copied only if nothing else refers to it.
 // Relationships to the slide itself, to missing parts, to relationship parts
 // and to the content-type map are never followed. Errors:
 //   InvalidInput "chart part {} was not found", "notes slide part {} was not
@@ -40,8 +42,8 @@ using EntryNames = std::map<std::string, std::string, std::less<>>;
 //     when the slide's own relationship of that kind names no part (the
 //     resolved name);
 //   the Xml error of a relationship part that did not parse, for a part that
-//     is copied.
-Result<std::vector<std::string>> parts_copied_with_slide(const RelationshipGraph& graph, const EntryNames& entries,
+//     is copied; Zip / Io when a relationship part cannot be read.
+Result<std::vector<std::string>> parts_copied_with_slide(RelationshipGraph& graph, const EntryNames& entries,
                                                          std::string_view slide);
 
 }  // namespace zandrel
