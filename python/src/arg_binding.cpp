@@ -41,8 +41,13 @@ bool convert_text(PyObject* value, std::string& out) {
     return bytes_of(PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass"), out);
 }
 
+// A NUL would end the name the system sees early, so another file would be
+// written; CPython's own file functions refuse it with the same error.
 bool convert_path(PyObject* value, std::string& out) {
-    return bytes_of(PyUnicode_EncodeFSDefault(value), out);
+    if (!bytes_of(PyUnicode_EncodeFSDefault(value), out)) return false;
+    if (out.find('\0') == std::string::npos) return true;
+    PyErr_SetString(PyExc_ValueError, "embedded null character");
+    return false;
 }
 
 bool convert_unsigned(PyObject* value, std::uint64_t& out) {

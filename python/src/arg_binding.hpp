@@ -21,7 +21,7 @@
 namespace zandrel::python {
 
 enum class ParamKind {
-    Path,              // str, encoded with the file-system encoding
+    Path,              // str, encoded with the file-system encoding; a NUL gives ValueError
     Text,              // str
     OptionalText,      // str or None
     Unsigned,          // int in 0 .. 2^64-1

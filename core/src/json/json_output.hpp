@@ -15,6 +15,10 @@ using Json = nlohmann::ordered_json;
 // that is not valid UTF-8 (the binding turns it into a RuntimeError).
 std::string to_pretty_json(const Json& value);
 
+// The message `to_pretty_json` fails with for `value` (its first key or string
+// that is not valid UTF-8, in document order), or none when it prints.
+std::optional<std::string> json_print_error(const Json& value);
+
 }  // namespace zandrel
 
 namespace nlohmann {

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "output_file.hpp"
 #include "package_reader.hpp"
 #include "zip_entry_check.hpp"
 #include "zip_writer.hpp"
@@ -71,8 +70,8 @@ std::optional<std::pair<std::size_t, ZandrelError>> write_input_entries(const Zi
 
 }  // namespace
 
-Result<PackageFacts> write_package(const ZipReader& input, const std::string& output_path,
-                                   const PackagePlan& plan) {
+Result<WrittenPackage> write_package(const ZipReader& input, const std::string& output_path,
+                                     const PackagePlan& plan) {
     ZANDREL_CHECK(create_parent_directories(output_path));
     ZANDREL_TRY(OutputFile output, OutputFile::create(output_path));
     ZipWriter writer(output.fd());
@@ -96,14 +95,13 @@ Result<PackageFacts> write_package(const ZipReader& input, const std::string& ou
         ZANDREL_CHECK(writer.add_entry(name, content, new_part));
     }
     ZANDREL_CHECK(writer.finish());
-    ZANDREL_CHECK(output.commit());
-    return facts;
+    return WrittenPackage{std::move(output), facts};
 }
 
-Result<PackageFacts> write_package_with_replaced_part(const ZipReader& input,
-                                                      const std::string& output_path,
-                                                      const std::string& part_name,
-                                                      std::string content) {
+Result<WrittenPackage> write_package_with_replaced_part(const ZipReader& input,
+                                                        const std::string& output_path,
+                                                        const std::string& part_name,
+                                                        std::string content) {
     PackagePlan plan;
     plan.mode = WriteMode::ReplaceParts;
     plan.replaced.emplace(part_name, std::move(content));
@@ -146,12 +144,10 @@ Result<PackageManifest> roundtrip_package(const std::string& input_path,
     ZANDREL_CHECK(create_parent_directories(output_path));
     ZANDREL_TRY(OutputFile output, OutputFile::create(output_path));
     ZANDREL_CHECK(copy_file_contents(input_path, output.fd()));
-    // the manifest is built before the copy is committed, so a package that
-    // cannot be inventoried leaves the output path as it was
+    // a package that cannot be inventoried leaves the output path as it was
     ZANDREL_TRY(PackageManifest manifest, inspect_package(input_path));
-    ZANDREL_CHECK(output.commit());
     manifest.path = output_path;
-    return manifest;
+    return commit_output(output, std::move(manifest));
 }
 
 }  // namespace zandrel

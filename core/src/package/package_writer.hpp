@@ -1,15 +1,19 @@
 // Writing an output package in one pass from an input package and a plan of
 // what changes. Entries keep their input order; new parts come last. The
-// output is built in a temporary file beside the output path and renamed over
-// it only when complete, so a failure leaves whatever was there untouched.
+// package is written to an `OutputFile` and put in place by `commit_output`
+// only once the operation's result record is built, so a failure, at any
+// point before, leaves whatever was at the output path untouched.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "json_output.hpp"
+#include "output_file.hpp"
 #include "package_records.hpp"
 #include "result.hpp"
 #include "zip_reader.hpp"
@@ -40,21 +44,43 @@ struct PackagePlan {
     std::vector<std::pair<std::string, std::string>> appended;
 };
 
-// Errors: Io for directories, the output file and entry data; Zip for opening
-// an input entry, starting or copying an output entry (a name written twice)
-// and finishing the archive.
-Result<PackageFacts> write_package(const ZipReader& input, const std::string& output_path,
-                                   const PackagePlan& plan);
+// A package written in full and not yet at its output path.
+struct WrittenPackage {
+    OutputFile output;
+    PackageFacts facts;
+};
+
+// Creates the output's parent directories and writes the package. Errors: Io
+// for directories, the output file (`OutputFile::create`) and entry data; Zip
+// for opening an input entry, starting or copying an output entry (a name
+// written twice) and finishing the archive.
+Result<WrittenPackage> write_package(const ZipReader& input, const std::string& output_path,
+                                     const PackagePlan& plan);
 
 // Raw copy of the input with one part's content replaced; a part name that is
 // not in the package changes nothing.
-Result<PackageFacts> write_package_with_replaced_part(const ZipReader& input,
-                                                      const std::string& output_path,
-                                                      const std::string& part_name,
-                                                      std::string content);
+Result<WrittenPackage> write_package_with_replaced_part(const ZipReader& input,
+                                                        const std::string& output_path,
+                                                        const std::string& part_name,
+                                                        std::string content);
+
+// Puts the output in place and returns the operation's result record. The
+// record is complete, and known to print as JSON, before the rename, which is
+// the last step that can fail: a call never reports failure for an output it
+// put in place. InvalidInput "result cannot be written as JSON: {message}"
+// (`json_print_error`, e.g. for an output path that is not UTF-8) or Io from
+// `OutputFile::commit`, the output path untouched in both cases.
+template <class Record>
+Result<Record> commit_output(OutputFile& output, Record record) {
+    if (std::optional<std::string> error = json_print_error(Json(record)))
+        return ZandrelError::invalid_input("result cannot be written as JSON: " + *error);
+    ZANDREL_CHECK(output.commit());
+    return record;
+}
 
 // Byte-for-byte copy of the input file, and the input's manifest reporting the
-// output path.
+// output path. Errors: Io for directories, the output file and the copy;
+// those of `inspect_package`, then of `commit_output`.
 Result<PackageManifest> roundtrip_package(const std::string& input_path,
                                           const std::string& output_path);
 

@@ -286,7 +286,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
     plan.replaced.insert_or_assign(std::string(presentation_relationships_part_name),
                                    std::move(new_relationships.content));
     plan.replaced.insert_or_assign(std::string(content_types_part), std::move(new_content_types));
-    ZANDREL_TRY(PackageFacts facts, write_package(archive, output_path, plan));
+    ZANDREL_TRY(WrittenPackage written, write_package(archive, output_path, plan));
 
     SlideDeleteSummary summary;
     summary.path = output_path;
@@ -294,9 +294,9 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
     summary.deleted_relationship_ids = request.deleted_ids;
     std::sort(summary.deleted_relationship_ids.begin(), summary.deleted_relationship_ids.end());
     summary.survivor_count = request.survivors.size();
-    summary.part_count = facts.part_count;
-    summary.has_vba = facts.has_vba;
-    return summary;
+    summary.part_count = written.facts.part_count;
+    summary.has_vba = written.facts.has_vba;
+    return commit_output(written.output, std::move(summary));
 }
 
 }  // namespace zandrel

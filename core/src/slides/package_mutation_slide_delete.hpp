@@ -60,8 +60,9 @@ Result<std::string> drop_relationship_references(std::string_view part_xml,
 // found: {}" for a missing presentation part, its relationship part or the
 // content-type map; Io when one of them is not UTF-8; Xml for a relationship
 // part that does not parse when its part is kept, and for malformed XML in a
-// part being rewritten; Io / Zip from writing. Every kept entry gets the
-// 1980-01-01 timestamp and keeps its compressed bytes.
+// part being rewritten; Io / Zip from writing, then the errors of
+// `commit_output`. Every kept entry gets the 1980-01-01 timestamp and keeps
+// its compressed bytes.
 Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const std::string& output_path,
                                          std::span<const std::string> targets,
                                          const std::optional<std::vector<std::string>>& ordered_survivors);

@@ -174,11 +174,12 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
     plan.appended.emplace_back(slide.slide_part, std::move(slide_bytes));
     // the slide's relationship part is typed by `register_new_slide`
     plan.appended.emplace_back(slide.relationships_part, new_relationships.value_or(""));
-    ZANDREL_TRY(PackageFacts facts, write_package(archive, output_path, plan));
+    ZANDREL_TRY(WrittenPackage written, write_package(archive, output_path, plan));
 
-    return SlideAddSummary{output_path,      slide.slide_part, slide.relationship_id,
-                           layout->target,   slide.slide_id,   slides.size() + 1,
-                           facts.part_count, facts.has_vba};
+    return commit_output(written.output,
+                         SlideAddSummary{output_path, slide.slide_part, slide.relationship_id, layout->target,
+                                         slide.slide_id, slides.size() + 1, written.facts.part_count,
+                                         written.facts.has_vba});
 }
 
 }  // namespace zandrel

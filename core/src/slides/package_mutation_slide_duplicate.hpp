@@ -36,7 +36,8 @@ Result<std::string> rewrite_relationship_targets(std::string_view relationships,
 //   InvalidInput "source slide part {} has no slide layout relationship";
 //   Zip / Io when a relationship part of the package cannot be read;
 //   errors of `register_new_slide` and `parts_copied_with_slide`;
-//   Io / Zip from reading a copied part or writing the output.
+//   Io / Zip from reading a copied part or writing the output;
+//   errors of `commit_output`.
 Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std::string& output_path,
                                         const std::string& source_slide_part);
 

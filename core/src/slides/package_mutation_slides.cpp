@@ -134,11 +134,12 @@ Result<SlideAddSummary> add_blank_slide(const std::string& input_path, const std
     slide.add_to(plan);
     plan.appended.emplace_back(slide.slide_part, blank_slide_xml(placeholders.shapes, placeholders.namespaces));
     plan.appended.emplace_back(slide.relationships_part, slide_layout_rels_xml(layout_target));
-    ZANDREL_TRY(PackageFacts facts, write_package(archive, output_path, plan));
+    ZANDREL_TRY(WrittenPackage written, write_package(archive, output_path, plan));
 
-    return SlideAddSummary{output_path,        slide.slide_part, slide.relationship_id,
-                           layout_target,      slide.slide_id,   slides.size() + 1,
-                           facts.part_count,   facts.has_vba};
+    return commit_output(written.output,
+                         SlideAddSummary{output_path, slide.slide_part, slide.relationship_id, layout_target,
+                                         slide.slide_id, slides.size() + 1, written.facts.part_count,
+                                         written.facts.has_vba});
 }
 
 }  // namespace zandrel

@@ -80,7 +80,7 @@ std::string slide_layout_rels_xml(std::string_view layout_target);
 //   XmlText "slide layout index {} was not found";
 //   errors of `default_layout_target`;
 //   errors of `register_new_slide` and `placeholder_shapes_from_layout`;
-//   Io / Zip from writing the output.
+//   Io / Zip from writing the output; errors of `commit_output`.
 Result<SlideAddSummary> add_blank_slide(const std::string& input_path, const std::string& output_path,
                                         std::optional<std::uint64_t> layout_index);
 

@@ -16,7 +16,7 @@ namespace {
 using SlideEdit = std::function<Result<SlideTextEdit>(std::string_view slide)>;
 
 struct PackageTextEdit {
-    PackageFacts facts;
+    WrittenPackage written;
     std::uint64_t count = 0;
 };
 
@@ -47,8 +47,8 @@ Result<PackageTextEdit> edit_parts(const ZipReader& archive, const std::string& 
         count += edited.count;
         if (edited.count > 0) plan.replaced.emplace(name, std::move(edited.xml));
     }
-    ZANDREL_TRY(PackageFacts facts, write_package(archive, output, plan));
-    return PackageTextEdit{facts, count};
+    ZANDREL_TRY(WrittenPackage written, write_package(archive, output, plan));
+    return PackageTextEdit{std::move(written), count};
 }
 
 Result<PackageTextEdit> edit_slide_at_index(const std::string& input, const std::string& output,
@@ -79,12 +79,13 @@ Result<TextReplacementSummary> replace_slide_text_inner(const std::string& input
     }
     // an empty search leaves every slide as it is, so none is even read
     if (search.empty()) searched.clear();
-    ZANDREL_TRY(const PackageTextEdit edited,
+    ZANDREL_TRY(PackageTextEdit edited,
                 edit_parts(archive, output, searched, [&](std::string_view slide) {
                     return replace_text_nodes(slide, search, replacement);
                 }));
-    return TextReplacementSummary{output, edited.count, edited.facts.part_count,
-                                  edited.facts.has_vba};
+    const PackageFacts& facts = edited.written.facts;
+    return commit_output(edited.written.output,
+                         TextReplacementSummary{output, edited.count, facts.part_count, facts.has_vba});
 }
 
 Result<TextReplacementSummary> replace_slide_text(const std::string& input,
@@ -108,12 +109,14 @@ Result<TextRunReplacementSummary> replace_slide_text_run_at_index(const std::str
                                                                   std::uint64_t run_index,
                                                                   std::string_view replacement) {
     ZANDREL_CHECK(check_caller_texts({replacement}));
-    ZANDREL_TRY(const PackageTextEdit edited,
+    ZANDREL_TRY(PackageTextEdit edited,
                 edit_slide_at_index(input, output, slide_index, [&](std::string_view slide) {
                     return replace_text_run_at_index_in_slide(slide, run_index, replacement);
                 }));
-    return TextRunReplacementSummary{output, slide_index, run_index, edited.count,
-                                     edited.facts.part_count, edited.facts.has_vba};
+    const PackageFacts& facts = edited.written.facts;
+    return commit_output(edited.written.output,
+                         TextRunReplacementSummary{output, slide_index, run_index, edited.count,
+                                                   facts.part_count, facts.has_vba});
 }
 
 Result<ShapeTextSetSummary> set_slide_shape_text_at_index(const std::string& input,
@@ -122,27 +125,29 @@ Result<ShapeTextSetSummary> set_slide_shape_text_at_index(const std::string& inp
                                                           std::uint64_t shape_index,
                                                           std::string_view replacement) {
     ZANDREL_CHECK(check_caller_texts({replacement}));
-    ZANDREL_TRY(const PackageTextEdit edited,
+    ZANDREL_TRY(PackageTextEdit edited,
                 edit_slide_at_index(input, output, slide_index, [&](std::string_view slide) {
                     return set_shape_text_at_index_in_slide(slide, shape_index, replacement);
                 }));
-    return ShapeTextSetSummary{output, slide_index, shape_index, edited.count,
-                               edited.facts.part_count, edited.facts.has_vba};
+    const PackageFacts& facts = edited.written.facts;
+    return commit_output(edited.written.output,
+                         ShapeTextSetSummary{output, slide_index, shape_index, edited.count,
+                                             facts.part_count, facts.has_vba});
 }
 
 Result<ParagraphTextSetSummary> set_slide_shape_paragraph_text_at_index(
     const std::string& input, const std::string& output, std::uint64_t slide_index,
     std::uint64_t shape_index, std::uint64_t paragraph_index, std::string_view replacement) {
     ZANDREL_CHECK(check_caller_texts({replacement}));
-    ZANDREL_TRY(const PackageTextEdit edited,
+    ZANDREL_TRY(PackageTextEdit edited,
                 edit_slide_at_index(input, output, slide_index, [&](std::string_view slide) {
                     return set_shape_paragraph_text_at_index_in_slide(slide, shape_index,
                                                                       paragraph_index, replacement);
                 }));
-    return ParagraphTextSetSummary{output,       slide_index,
-                                   shape_index,  paragraph_index,
-                                   edited.count, edited.facts.part_count,
-                                   edited.facts.has_vba};
+    const PackageFacts& facts = edited.written.facts;
+    return commit_output(edited.written.output,
+                         ParagraphTextSetSummary{output, slide_index, shape_index, paragraph_index,
+                                                 edited.count, facts.part_count, facts.has_vba});
 }
 
 }  // namespace zandrel

@@ -17,7 +17,7 @@
 //     valid UTF-16 (UTF-16 slides are edited and written back as UTF-8);
 //     the errors of the slide-level function (Xml for a malformed slide,
 //     among others);
-//   the writer's errors (see `write_package`).
+//   the writer's errors (see `write_package`), then `commit_output`'s.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,13 @@ std::vector<std::string> names_of(const ZipReader& reader) {
     return names;
 }
 
+// Puts a written package in place, as an operation does once its record is built.
+Result<PackageFacts> committed(Result<WrittenPackage> written) {
+    if (!written) return written.error();
+    ZANDREL_CHECK(written->output.commit());
+    return written->facts;
+}
+
 class PackageWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +48,7 @@ protected:
 
 TEST_F(PackageWriterTest, ReplacedPartModeCopiesEveryOtherEntryByteForByte) {
     ZipReader input = open_input();
-    auto facts = write_package_with_replaced_part(input, output_path, "ppt/slides/slide2.xml", "<new/>");
+    auto facts = committed(write_package_with_replaced_part(input, output_path, "ppt/slides/slide2.xml", "<new/>"));
     ASSERT_TRUE(facts.ok()) << facts.error().display();
     EXPECT_EQ(facts->part_count, 5u);
 
@@ -63,7 +70,7 @@ TEST_F(PackageWriterTest, ReplacedPartModeCopiesEveryOtherEntryByteForByte) {
 
 TEST_F(PackageWriterTest, UnknownReplacedPartGivesARawCopy) {
     ZipReader input = open_input();
-    ASSERT_TRUE(write_package_with_replaced_part(input, output_path, "ppt/none.xml", "x").ok());
+    ASSERT_TRUE(committed(write_package_with_replaced_part(input, output_path, "ppt/none.xml", "x")).ok());
     ZipReader output = std::move(ZipReader::open(output_path).value());
     for (std::size_t i = 0; i < input.entry_count(); ++i)
         EXPECT_EQ(stored_entry_bytes(output, i), stored_entry_bytes(input, i));
@@ -84,7 +91,7 @@ TEST_P(PackageWriterModeTest, TimestampsMethodsAndDirectoryEntries) {
     PackagePlan plan;
     plan.mode = mode.mode;
     plan.replaced.emplace("ppt/slides/slide1.xml", "<changed/>");
-    ASSERT_TRUE(write_package(input, output_path, plan).ok());
+    ASSERT_TRUE(committed(write_package(input, output_path, plan)).ok());
 
     ZipReader output = std::move(ZipReader::open(output_path).value());
     ASSERT_EQ(names_of(output), names_of(input));
@@ -119,7 +126,7 @@ TEST_F(PackageWriterTest, DeleteSkipsRemovedPartsAndAppendedPartsComeLast) {
     plan.mode = WriteMode::Delete;
     plan.removed.insert("ppt/slides/slide2.xml");
     plan.appended.emplace_back("ppt/vbaProject.bin", "macro");
-    auto facts = write_package(input, output_path, plan);
+    auto facts = committed(write_package(input, output_path, plan));
     ASSERT_TRUE(facts.ok()) << facts.error().display();
     EXPECT_EQ(facts->part_count, 5u);
     EXPECT_TRUE(facts->has_vba);
@@ -139,11 +146,56 @@ TEST_F(PackageWriterTest, FailureLeavesExistingOutputAndNoTemporaryFile) {
     PackagePlan plan;
     plan.mode = WriteMode::PatchAndAppend;
     plan.appended.emplace_back("ppt/slides/slide1.xml", "twice");  // a name already written
-    auto facts = write_package(input, output_path, plan);
+    auto facts = committed(write_package(input, output_path, plan));
     ASSERT_FALSE(facts.ok());
     EXPECT_EQ(facts.error().kind, ErrorKind::Zip);
     EXPECT_EQ(testing::read_file(output_path), "previous output");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(PackageWriterTest, AWrittenPackageAppearsOnlyWhenCommitted) {
+    testing::write_file(output_path, "previous output");
+    ZipReader input = open_input();
+    {
+        auto written = write_package(input, output_path, PackagePlan{});
+        ASSERT_TRUE(written.ok()) << written.error().display();
+        EXPECT_EQ(written->facts.part_count, 5u);
+        EXPECT_EQ(testing::read_file(output_path), "previous output");
+        // dropped without commit, as when building the result fails
+    }
+    EXPECT_EQ(testing::read_file(output_path), "previous output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// The record is printed as JSON by the caller; one that cannot be must fail
+// the call before the output is in place, not after.
+TEST_F(PackageWriterTest, AResultThatCannotBePrintedLeavesTheOutputPathAlone) {
+    testing::write_test_archive(input_path, {{"[Content_Types].xml", "<Types/>"}, {"ppt/\xff.xml", "<x/>"}});
+    const std::string good_input = dir.file("good.pptx");
+    testing::write_test_archive(good_input, {{"[Content_Types].xml", "<Types/>"}});
+    const std::string odd_output = dir.file("out\xfe.pptx");
+    const std::size_t odd_byte = odd_output.size() - 6;
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {input_path, output_path,
+         "invalid input: result cannot be written as JSON: [json.exception.type_error.316] "
+         "invalid UTF-8 byte at index 4: 0xFF"},
+        {good_input, odd_output,
+         "invalid input: result cannot be written as JSON: [json.exception.type_error.316] "
+         "invalid UTF-8 byte at index " + std::to_string(odd_byte) + ": 0xFE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto manifest = roundtrip_package(c.input, c.output);
+        ASSERT_FALSE(manifest.ok());
+        EXPECT_EQ(manifest.error().display(), c.expected);
+        EXPECT_FALSE(std::filesystem::exists(c.output));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    }
 }
 
 TEST_F(PackageWriterTest, CorruptEntryFailsReEncodingWithIo) {
@@ -157,7 +209,7 @@ TEST_F(PackageWriterTest, CorruptEntryFailsReEncodingWithIo) {
     ZipReader input = open_input();
     PackagePlan plan;
     plan.mode = WriteMode::ReEncode;
-    auto facts = write_package(input, output_path, plan);
+    auto facts = committed(write_package(input, output_path, plan));
     ASSERT_FALSE(facts.ok());
     EXPECT_EQ(facts.error().kind, ErrorKind::Io);
     EXPECT_FALSE(std::filesystem::exists(output_path));
@@ -195,7 +247,7 @@ TEST(PackageWriterCheck, EarliestBadEntryDecidesTheErrorInEveryRetimingMode) {
             ASSERT_TRUE(input.ok());
             PackagePlan plan;
             plan.mode = mode;
-            auto facts = write_package(*input, dir.file("out.zip"), plan);
+            auto facts = committed(write_package(*input, dir.file("out.zip"), plan));
             ASSERT_FALSE(facts.ok());
             EXPECT_EQ(facts.error().display(), c.expected);
             EXPECT_FALSE(std::filesystem::exists(dir.file("out.zip")));
@@ -206,7 +258,8 @@ TEST(PackageWriterCheck, EarliestBadEntryDecidesTheErrorInEveryRetimingMode) {
 TEST_F(PackageWriterTest, WritingOverTheInputIsSafe) {
     ZipReader input = open_input();
     std::string before = content_of(input, "ppt/media/image1.png");
-    ASSERT_TRUE(write_package_with_replaced_part(input, input_path, "ppt/slides/slide1.xml", "<in-place/>").ok());
+    ASSERT_TRUE(
+        committed(write_package_with_replaced_part(input, input_path, "ppt/slides/slide1.xml", "<in-place/>")).ok());
     ZipReader rewritten = open_input();
     EXPECT_EQ(content_of(rewritten, "ppt/slides/slide1.xml"), "<in-place/>");
     EXPECT_EQ(content_of(rewritten, "ppt/media/image1.png"), before);
