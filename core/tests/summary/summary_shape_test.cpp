@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -332,6 +333,21 @@ TEST(SummaryShapeTest, TablesAreFoundAnywhereInDocumentOrder) {
     EXPECT_EQ(shapes[1].tables, (std::vector<TableSummary>{tables[1]}));
     EXPECT_EQ(shapes[1].children.at(0).tables, (std::vector<TableSummary>{tables[1]}));
     EXPECT_TRUE(extract_tables("<p:sld><a:tblPr/><a:tbl>unterminated").empty());
+}
+
+TEST(SummaryShapeTest, TablesNestedInTablesCostNoSquareOfTheirDepth) {
+    // only the outermost table is listed, so only its end is looked for;
+    // looking for every nested one's end would take about 5e9 steps here
+    constexpr int depth = 100000;
+    std::string nested = "<a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><a:t>top</a:t></a:r></a:p></a:txBody></a:tc></a:tr>";
+    for (int i = 1; i < depth; ++i) nested += "<a:tbl>";
+    for (int i = 0; i < depth; ++i) nested += "</a:tbl>";
+    auto started = std::chrono::steady_clock::now();
+    auto tables = extract_tables("<p:sld>" + nested + "</p:sld>");
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rows, (std::vector<Strings>{{"top"}}));
+    EXPECT_LT(seconds, 5.0);
 }
 
 TEST(SummaryShapeTest, SlideShapesAreTheTopLevelBlocksOfTheShapeTree) {
