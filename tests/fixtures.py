@@ -33,6 +33,15 @@ def text_box(shape_id, name, text, x=0, y=0, cx=914400, cy=457200):
     )
 
 
+def nested_groups(depth, inner):
+    """`depth` group shapes, each the only child of the one around it, around `inner`."""
+    opening = (
+        '<p:grpSp><p:nvGrpSpPr><p:cNvPr id="{}" name="Group {}"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>'
+        '<p:grpSpPr/>'
+    )
+    return "".join(opening.format(100 + i, i) for i in range(depth)) + inner + "</p:grpSp>" * depth
+
+
 def slide_xml(shapes=""):
     """A slide whose shape tree holds the given shape markup."""
     return (

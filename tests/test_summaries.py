@@ -299,8 +299,8 @@ def test_ole_frame_and_group_keep_their_own_transforms(tmp_path):
     assert group_out["children"][0]["effective_transform"] == {"x": 7, "y": 8, "cx": 9, "cy": 10}
 
 
-def test_deeply_nested_groups_summarise(tmp_path):
-    depth = 300
+def test_groups_nested_to_the_limit_summarise(tmp_path):
+    depth = 256
     opening = "".join(group(i + 2, XFRM.format(0, 0, 10, 10), "").replace("</p:grpSp>", "") for i in range(depth))
     shapes = opening + text_box(1, "Core", "core") + "</p:grpSp>" * depth
     shape = summary(deck_with(tmp_path, [slide_xml(shapes)]))["slides"][0]["shapes"][0]

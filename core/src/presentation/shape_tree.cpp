@@ -6,8 +6,6 @@
 #include <span>
 #include <string>
 
-#include "xml_tokenizer.hpp"
-
 namespace zandrel {
 namespace {
 
@@ -85,6 +83,22 @@ std::optional<std::size_t> group_children_start(std::string_view group) {
 }
 
 }  // namespace
+
+Status check_group_depth(std::size_t depth) {
+    if (depth <= max_group_depth) return {};
+    return ZandrelError::xml("shape tree nested deeper than " + std::to_string(max_group_depth) + " groups");
+}
+
+Status GroupDepthGuard::step(const XmlEvent& event) {
+    // a self-closing group holds nothing to walk into
+    if (event.kind == XmlEventKind::StartElement && event.local_name() == "grpSp")
+        return check_group_depth(++open_groups_);
+    // the reader matches end tags to start tags, so this end closes a group
+    // (unless the caller skipped the start: never count below none)
+    if (event.kind == XmlEventKind::EndElement && event.local_name() == "grpSp" && open_groups_ > 0)
+        --open_groups_;
+    return {};
+}
 
 bool is_shape_element_name(std::string_view local_name) {
     return local_name == "sp" || local_name == "pic" || local_name == "cxnSp" || local_name == "grpSp" ||

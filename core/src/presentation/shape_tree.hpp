@@ -6,8 +6,9 @@
 // `p:graphicFrame`, `p:grpSp`, `p:cxnSp`. Shape names returned here are views
 // of static strings. Offsets are byte offsets into the text passed in.
 //
-// Only `nested_group_child_bounds` and `next_shape_id` fail; the walks end
-// quietly at malformed or unterminated shapes and return what they found.
+// Only `nested_group_child_bounds`, `next_shape_id` and the group depth
+// checks fail; the walks end quietly at malformed or unterminated shapes and
+// return what they found.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 
 #include "result.hpp"
 #include "xml_tag_scan.hpp"
+#include "xml_tokenizer.hpp"
 
 namespace zandrel {
 
@@ -38,6 +40,27 @@ struct ShapeBounds {
 struct ByteRange {
     std::size_t start = 0;
     std::size_t end = 0;
+};
+
+// How deep groups may nest, a top-level group being at depth 1. Decks in
+// the wild stay under 20; a group's summary repeats what its descendants
+// hold, so without a bound a small slide could ask for a huge summary.
+inline constexpr std::size_t max_group_depth = 256;
+
+// Every walk of a shape tree checks each group it enters here: Xml
+// "shape tree nested deeper than 256 groups" when `depth` (the groups around
+// the group, itself included) exceeds `max_group_depth`.
+Status check_group_depth(std::size_t depth);
+
+// The same check for a slide read as events: follows the open `grpSp`
+// elements (any prefix) and fails at the start tag of one too deep. Feed it
+// every event of the pass, in order.
+class GroupDepthGuard {
+public:
+    Status step(const XmlEvent& event);
+
+private:
+    std::size_t open_groups_ = 0;
 };
 
 // True for the local names `sp`, `pic`, `graphicFrame`, `grpSp`, `cxnSp`.

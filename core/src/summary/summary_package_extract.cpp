@@ -59,7 +59,7 @@ Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string
     // each piece itself and drops pieces that are not UTF-8.
     LossyUtf8Text text(bytes);
     SlideIndex index(text.view());
-    SlideShapesAndText content = extract_shapes_and_text(bytes, text, index);
+    ZANDREL_TRY(SlideShapesAndText content, extract_shapes_and_text(bytes, text, index));
     slide.shapes = std::move(content.shapes);
     slide.tables = index.tables().extract_tables(text.view());
     slide.texts = std::move(content.text.texts);

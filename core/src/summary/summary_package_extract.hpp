@@ -9,6 +9,8 @@
 //   Zip when the file is no archive, an entry cannot be opened, or a slide
 //     part named by the slide order is missing ("file not found: {name}");
 //   the errors of `slide_parts` (slide order) and `read_relationships`;
+//   Xml "shape tree nested deeper than 256 groups" for a slide whose groups
+//     nest deeper than `max_group_depth`;
 //   InvalidInput "slide index {index} was not found" (single slide only).
 // Malformed slide or notes XML is no error: the affected lists stop where the
 // parser stopped.

@@ -290,12 +290,13 @@ ShapeLevel summarize_shape_level(std::string_view block, const std::optional<Gro
 
 // `read` holds, where it has an entry, the events already read for the
 // block of the same position.
-std::vector<ShapeSummary> summarize_blocks(std::span<const std::string_view> blocks,
-                                           const std::optional<GroupContext>& context, SlideIndex& index,
-                                           std::vector<std::optional<ShapeBlockEvents>> read = {}) {
+Result<std::vector<ShapeSummary>> summarize_blocks(std::span<const std::string_view> blocks,
+                                                   const std::optional<GroupContext>& context, SlideIndex& index,
+                                                   std::vector<std::optional<ShapeBlockEvents>> read = {}) {
     struct Task {
         std::string_view block;
         std::optional<GroupContext> context;
+        std::size_t groups_around;  // the groups the block lies in
         ShapeSummary* target;
         std::optional<ShapeBlockEvents> events;
     };
@@ -304,16 +305,20 @@ std::vector<ShapeSummary> summarize_blocks(std::span<const std::string_view> blo
     std::vector<ShapeSummary> shapes(blocks.size());
     std::vector<Task> pending;
     for (std::size_t i = blocks.size(); i-- > 0;)
-        pending.push_back({blocks[i], context, &shapes[i], i < read.size() ? std::move(read[i]) : std::nullopt});
+        pending.push_back({blocks[i], context, 0, &shapes[i], i < read.size() ? std::move(read[i]) : std::nullopt});
     while (!pending.empty()) {
         Task task = std::move(pending.back());
         pending.pop_back();
+        // refused before its summary is made, which would repeat all that
+        // its descendants hold
+        if (shape_kind(task.block) == "group") ZANDREL_CHECK(check_group_depth(task.groups_around + 1));
         ShapeLevel level = summarize_shape_level(task.block, task.context, index, std::move(task.events));
         *task.target = std::move(level.summary);
         auto& children = task.target->children;
         children.resize(level.child_blocks.size());
         for (std::size_t i = level.child_blocks.size(); i-- > 0;)
-            pending.push_back({level.child_blocks[i], level.child_context, &children[i], std::nullopt});
+            pending.push_back(
+                {level.child_blocks[i], level.child_context, task.groups_around + 1, &children[i], std::nullopt});
     }
     return shapes;
 }
@@ -397,33 +402,34 @@ std::optional<TransformSummary> extract_transform(std::string_view block) {
     return own.result().transform;
 }
 
-ShapeSummary summarize_shape_block(std::string_view block, const std::optional<GroupContext>& context) {
+Result<ShapeSummary> summarize_shape_block(std::string_view block, const std::optional<GroupContext>& context) {
     SlideIndex index(block);
     std::array<std::string_view, 1> blocks{block};
-    return std::move(summarize_blocks(blocks, context, index).front());
+    ZANDREL_TRY(std::vector<ShapeSummary> shapes, summarize_blocks(blocks, context, index));
+    return std::move(shapes.front());
 }
 
-std::vector<ShapeSummary> extract_shapes(std::string_view slide_text, SlideIndex& index) {
+Result<std::vector<ShapeSummary>> extract_shapes(std::string_view slide_text, SlideIndex& index) {
     return summarize_blocks(top_level_blocks(slide_text, index), std::nullopt, index);
 }
 
-SlideShapesAndText extract_shapes_and_text(std::string_view slide_bytes, const LossyUtf8Text& text,
-                                           SlideIndex& index) {
+Result<SlideShapesAndText> extract_shapes_and_text(std::string_view slide_bytes, const LossyUtf8Text& text,
+                                                   SlideIndex& index) {
     SlideShapesAndText slide;
     if (!text.is_bytes()) {
-        slide.shapes = extract_shapes(text.view(), index);
+        ZANDREL_TRY(slide.shapes, extract_shapes(text.view(), index));
         slide.text = scan_slide_text(slide_bytes);
         return slide;
     }
     auto blocks = top_level_blocks(text.view(), index);
     SlideTextCollector texts(true);
     auto read = read_slide_and_blocks(text.view(), blocks, texts);
-    slide.shapes = summarize_blocks(blocks, std::nullopt, index, std::move(read));
+    ZANDREL_TRY(slide.shapes, summarize_blocks(blocks, std::nullopt, index, std::move(read)));
     slide.text = texts.take();
     return slide;
 }
 
-std::vector<ShapeSummary> extract_shapes(std::string_view slide_bytes) {
+Result<std::vector<ShapeSummary>> extract_shapes(std::string_view slide_bytes) {
     LossyUtf8Text text(slide_bytes);
     SlideIndex index(text.view());
     return extract_shapes(text.view(), index);

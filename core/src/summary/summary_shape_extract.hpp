@@ -7,7 +7,9 @@
 // list and finds the shape's own transform; the rest is text scanning. A
 // parse error ends the pass quietly and the lists hold what came before it.
 // Groups are walked with an explicit stack, so nesting depth costs no stack.
-// Nothing here fails.
+// The one failure is a tree nested too deep: Xml "shape tree nested deeper
+// than 256 groups" (`check_group_depth`) when the walk meets a group inside
+// 256 others, a block that is a group counting as the outermost.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "result.hpp"
 #include "summary_records.hpp"
 #include "summary_table_extract.hpp"
 #include "summary_text_extract.hpp"
@@ -82,8 +85,8 @@ private:
 // The summary of one shape element's full text ("<p:sp" ... "</p:sp>" or any
 // of the other four shape elements); `context` is the parent group's, absent
 // for a top-level shape.
-ShapeSummary summarize_shape_block(std::string_view block,
-                                   const std::optional<GroupContext>& context = std::nullopt);
+Result<ShapeSummary> summarize_shape_block(std::string_view block,
+                                           const std::optional<GroupContext>& context = std::nullopt);
 
 // The transform the shape carries itself: `a:off` and `a:ext` of the `a:xfrm`
 // in the shape's own properties element (`p:spPr`, or `p:grpSpPr` for a
@@ -103,9 +106,9 @@ std::optional<TransformSummary> effective_transform(const std::optional<Transfor
 // The top-level shapes of a slide's first `p:spTree`, in document order
 // (alternate-content blocks skipped); empty without a complete shape tree.
 // The bytes are read as UTF-8 with U+FFFD for ill-formed sequences.
-std::vector<ShapeSummary> extract_shapes(std::string_view slide_bytes);
+Result<std::vector<ShapeSummary>> extract_shapes(std::string_view slide_bytes);
 // The same on slide text that is already UTF-8, with that text's index.
-std::vector<ShapeSummary> extract_shapes(std::string_view slide_text, SlideIndex& index);
+Result<std::vector<ShapeSummary>> extract_shapes(std::string_view slide_text, SlideIndex& index);
 
 struct SlideShapesAndText {
     std::vector<ShapeSummary> shapes;
@@ -118,7 +121,7 @@ struct SlideShapesAndText {
 // and every top-level shape whose events it reads exactly as a pass over the
 // shape alone would; other shapes, and group children, get passes of their
 // own.
-SlideShapesAndText extract_shapes_and_text(std::string_view slide_bytes, const LossyUtf8Text& text,
-                                           SlideIndex& index);
+Result<SlideShapesAndText> extract_shapes_and_text(std::string_view slide_bytes, const LossyUtf8Text& text,
+                                                   SlideIndex& index);
 
 }  // namespace zandrel

@@ -66,18 +66,24 @@ std::vector<TableSummary> extract_tables(std::string_view bytes) {
     return TableCache(index).extract_tables(text.view());
 }
 
-TableCache::TableCache(const TagIndex& index) : slide_(index.text()) {
+TableCache::TableCache(const TagIndex& index) : index_(index), slide_(index.text()) {
     const std::size_t size = slide_.size();
     for (auto start = index.find_tag_start("a:tbl", 0, size); start;
-         start = index.find_tag_start("a:tbl", *start + 1, size)) {
-        Table table{*start, std::nullopt, std::nullopt};
-        auto tag_end = find_start_tag_end(slide_, *start);
-        if (tag_end && slide_[*tag_end - 1] == '/')
-            table.end = *tag_end + 1;
-        else
-            table.end = index.find_element_end("a:tbl", *start, size);
-        tables_.push_back(std::move(table));
-    }
+         start = index.find_tag_start("a:tbl", *start + 1, size))
+        tables_.push_back(Table{*start, false, std::nullopt, std::nullopt});
+}
+
+// Found when first asked for: the end of a table inside another one is never
+// needed, and finding every end of tables nested n deep would cost n * n.
+const std::optional<std::size_t>& TableCache::end_of(Table& table) {
+    if (table.end_known) return table.end;
+    table.end_known = true;
+    auto tag_end = find_start_tag_end(slide_, table.start);
+    if (tag_end && slide_[*tag_end - 1] == '/')
+        table.end = *tag_end + 1;
+    else
+        table.end = index_.find_element_end("a:tbl", table.start, slide_.size());
+    return table.end;
 }
 
 // The walk of `element_texts` over the slice, answered from the slide's
@@ -92,10 +98,11 @@ std::vector<TableSummary> TableCache::extract_tables(std::string_view slice) {
                                  [](const Table& table, std::size_t at) { return table.start < at; });
     for (; next != tables_.end() && next->start < slice_end; ++next) {
         if (next->start < position) continue;  // inside the table just listed
-        if (!next->end || *next->end > slice_end) break;
-        if (!next->summary) next->summary = summarize_table(slide_.substr(next->start, *next->end - next->start));
+        const std::optional<std::size_t>& end = end_of(*next);
+        if (!end || *end > slice_end) break;
+        if (!next->summary) next->summary = summarize_table(slide_.substr(next->start, *end - next->start));
         found.push_back(*next->summary);
-        position = *next->end;
+        position = *end;
     }
     return found;
 }

@@ -31,6 +31,9 @@ TableSummary summarize_table(std::string_view table);
 class TableCache {
 public:
     explicit TableCache(const TagIndex& index);
+    // a copy would keep asking the index of the original's owner
+    TableCache(const TableCache&) = delete;
+    TableCache& operator=(const TableCache&) = delete;
 
     // `extract_tables` of a slice of the slide text (already UTF-8): the
     // same tables a scan of the slice alone finds.
@@ -39,10 +42,13 @@ public:
 private:
     struct Table {
         std::size_t start = 0;
+        bool end_known = false;
         std::optional<std::size_t> end;  // just past the element, as found from the slide text
         std::optional<TableSummary> summary;
     };
+    const std::optional<std::size_t>& end_of(Table& table);
 
+    const TagIndex& index_;
     std::string_view slide_;
     std::vector<Table> tables_;  // every accepted `<a:tbl` start, in order
 };

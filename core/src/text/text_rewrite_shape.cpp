@@ -1,5 +1,6 @@
 #include "text_rewrite_shape.hpp"
 
+#include "shape_tree.hpp"
 #include "text_rewrite_cursor.hpp"
 #include "xml_chars.hpp"
 
@@ -8,13 +9,16 @@ namespace {
 
 // The streaming skeleton: `handle(reader, event, depth)` gets every event up
 // to the end of input, with the reader's open depth after it, and writes
-// whatever should stand in the event's place.
+// whatever should stand in the event's place. Shapes are numbered across
+// the whole tree, so a tree nested too deep fails wherever the target lies.
 template <class Handle>
 Status stream_slide(std::string_view slide, Handle handle) {
     XmlStreamReader reader(slide);
+    GroupDepthGuard groups;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) return {};
+        ZANDREL_CHECK(groups.step(event));
         ZANDREL_CHECK(handle(reader, event, reader.open_depth()));
     }
 }

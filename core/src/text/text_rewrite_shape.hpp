@@ -21,8 +21,9 @@
 // `endParaRPr`. Every function checks its caller text first: InvalidInput
 // "text contains a character that XML does not allow: U+...." or "text is not
 // valid UTF-8 at byte {offset}". Malformed XML gives Xml with the reader's
-// message; text bodies that end early give the XmlText errors of
-// `rewrite_text_body_content`.
+// message, and a slide whose groups nest deeper than `max_group_depth` Xml
+// "shape tree nested deeper than 256 groups"; text bodies that end early give
+// the XmlText errors of `rewrite_text_body_content`.
 #pragma once
 
 #include <cstdint>

@@ -254,6 +254,9 @@ Result<XmlEvent> BasicXmlReader<Mode>::read_start_tag(std::size_t start) {
         if (close >= size) return fail("unexpected end of input inside start tag" + offset_suffix(start));
         p = close + 1;
     }
+    if (open_names_.size() >= max_xml_element_depth)
+        return fail("elements nested deeper than " + std::to_string(max_xml_element_depth) + " levels" +
+                    offset_suffix(start));
     const std::size_t gt = p;
     const bool empty = data[gt - 1] == '/';
     const std::size_t body_end = empty ? gt - 1 : gt;

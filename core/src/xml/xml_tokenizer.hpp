@@ -18,6 +18,10 @@
 //                                                "[CDATA[" or "DOCTYPE")
 //   "invalid reference at offset N"            ("&" not followed by a name
 //                                                and ";")
+//   "elements nested deeper than 10000 levels at offset N"
+//                                              (a start or empty element
+//                                               inside 10000 open ones, see
+//                                               `max_xml_element_depth`)
 //   "unexpected end of input inside {what} at offset N", {what} being one of
 //   "start tag", "end tag", "comment", "CDATA section", "processing
 //   instruction", "document type", "markup", "reference".
@@ -25,8 +29,9 @@
 // EndOfInput and callers decide (see `open_depth`). After an error the reader
 // returns the same error on every further call.
 //
-// The reader is iterative (an explicit stack of open element names) and never
-// reads outside the given text. Not thread-safe; one reader per pass.
+// The reader is iterative (an explicit stack of open element names, bounded
+// by the depth limit) and never reads outside the given text. Not
+// thread-safe; one reader per pass.
 #pragma once
 
 #include <array>
@@ -39,6 +44,11 @@
 #include "result.hpp"
 
 namespace zandrel {
+
+// How deep elements may nest, the root counting 1. Parts from real writers
+// stay in the tens; the limit bounds the reader's stack and everything its
+// callers keep per open element.
+inline constexpr std::size_t max_xml_element_depth = 10000;
 
 enum class XmlEventKind {
     StartElement,           // <name attrs>

@@ -228,6 +228,52 @@ TEST(ShapeTreeGroupChildren, MalformedGroupsHaveNoChildren) {
     EXPECT_FALSE(direct_group_child_bounds("<p:grpSp><p:grpSpPr/><p:sp></p:grpSp></p:sp>", 0));
 }
 
+// ---- group depth -------------------------------------------------------------
+
+TEST(ShapeTreeGroupDepth, TheLimitIsTwoHundredFiftySixGroups) {
+    const std::string refusal = "xml error: shape tree nested deeper than 256 groups";
+    EXPECT_TRUE(check_group_depth(0));
+    EXPECT_TRUE(check_group_depth(max_group_depth));
+    EXPECT_EQ(check_group_depth(max_group_depth + 1).error().display(), refusal);
+
+    // The guard over the events of a stream: `open` start tags, `innermost`,
+    // then the end tags; it counts group start tags of any prefix.
+    const auto guard_over = [](std::size_t open, std::string_view start, std::string_view innermost) {
+        std::string text;
+        for (std::size_t i = 0; i < open; ++i) text += start;
+        text += innermost;
+        for (std::size_t i = 0; i < open; ++i) text += "</" + std::string(start.substr(1));
+        XmlStreamReader reader(text);
+        GroupDepthGuard guard;
+        for (;;) {
+            Result<XmlEvent> event = reader.next();
+            EXPECT_TRUE(event.ok());
+            if (!event || event->kind == XmlEventKind::EndOfInput) return Status{};
+            if (Status step = guard.step(*event); !step) return step;
+        }
+    };
+    const struct {
+        const char* label;
+        std::size_t open;
+        std::string_view start;
+        std::string_view innermost;
+        bool refused;
+    } cases[] = {
+        {"at the limit", max_group_depth, "<p:grpSp>", "<p:sp></p:sp>", false},
+        {"past the limit", max_group_depth + 1, "<p:grpSp>", "", true},
+        {"past the limit with another prefix", max_group_depth + 1, "<grpSp>", "", true},
+        {"a self-closing group opens nothing", max_group_depth, "<p:grpSp>", "<p:grpSp/>", false},
+        {"closed groups make room again", max_group_depth - 1, "<p:grpSp>", "<p:grpSp></p:grpSp><p:grpSp></p:grpSp>",
+         false},
+        {"other elements do not count", max_group_depth + 1, "<p:grpSpPr>", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Status status = guard_over(c.open, c.start, c.innermost);
+        EXPECT_EQ(status ? "" : status.error().display(), c.refused ? refusal : "");
+    }
+}
+
 // ---- nested_group_child_bounds ---------------------------------------------
 
 TEST(ShapeTreeNestedGroup, FindsAGroupInsideATopLevelGroup) {

@@ -1,7 +1,7 @@
 // Shape summaries: kinds, identity and placeholder data, relationship ids,
 // the shape's own transform, group children in slide coordinates (nested,
-// offsets and scales, hostile depth), and the transform arithmetic at the
-// edges of the 64-bit range.
+// offsets and scales, depth up to the limit and refused past it), and the
+// transform arithmetic at the edges of the 64-bit range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "json_output.hpp"
 #include "package_reader.hpp"
+#include "shape_tree.hpp"
 #include "slide_order.hpp"
 #include "summary_shape_extract.hpp"
 #include "test_support.hpp"
@@ -69,6 +70,23 @@ std::string cell(const std::string& paragraphs, const std::string& attributes = 
 
 std::string para(const std::string& text) { return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>"; }
 
+// The value of a summary that must succeed, failing the test otherwise.
+template <class T>
+T succeeded(Result<T> result) {
+    EXPECT_TRUE(result.ok()) << result.error().display();
+    return result.ok() ? std::move(result).value() : T{};
+}
+
+ShapeSummary summary_of(std::string_view block, const std::optional<GroupContext>& context = std::nullopt) {
+    return succeeded(summarize_shape_block(block, context));
+}
+
+std::vector<ShapeSummary> shapes_of(std::string_view slide_bytes) { return succeeded(extract_shapes(slide_bytes)); }
+
+SlideShapesAndText shapes_and_text_of(std::string_view slide_bytes, const LossyUtf8Text& text, SlideIndex& index) {
+    return succeeded(extract_shapes_and_text(slide_bytes, text, index));
+}
+
 TEST(SummaryShapeTest, KindFollowsTheElementAndItsContent) {
     struct Case {
         std::string block;
@@ -90,7 +108,7 @@ TEST(SummaryShapeTest, KindFollowsTheElementAndItsContent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block);
-        ShapeSummary shape = summarize_shape_block(c.block);
+        ShapeSummary shape = summary_of(c.block);
         EXPECT_EQ(shape.kind, c.kind);
         EXPECT_EQ(shape.has_picture, c.has_picture);
         EXPECT_EQ(shape.has_group, c.has_group);
@@ -98,7 +116,7 @@ TEST(SummaryShapeTest, KindFollowsTheElementAndItsContent) {
 }
 
 TEST(SummaryShapeTest, IdentityAndPlaceholderAreRawValues) {
-    ShapeSummary shape = summarize_shape_block(
+    ShapeSummary shape = summary_of(
         "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Title &amp; more\"><a:hlinkClick r:id=\"rId4\"/></p:cNvPr>"
         "<p:cNvSpPr/><p:nvPr><p:ph type=\"title\" idx=\"4294967295\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>");
     EXPECT_EQ(shape.id, "7");
@@ -107,7 +125,7 @@ TEST(SummaryShapeTest, IdentityAndPlaceholderAreRawValues) {
     EXPECT_EQ(shape.placeholder_type, "title");
     EXPECT_EQ(shape.placeholder_idx, "4294967295");
 
-    ShapeSummary anonymous = summarize_shape_block("<p:sp><p:nvSpPr><p:nvPr><p:ph/></p:nvPr></p:nvSpPr></p:sp>");
+    ShapeSummary anonymous = summary_of("<p:sp><p:nvSpPr><p:nvPr><p:ph/></p:nvPr></p:nvSpPr></p:sp>");
     EXPECT_EQ(anonymous.id, std::nullopt);
     EXPECT_EQ(anonymous.name, std::nullopt);
     EXPECT_TRUE(anonymous.is_placeholder);
@@ -118,7 +136,7 @@ TEST(SummaryShapeTest, IdentityAndPlaceholderAreRawValues) {
 TEST(SummaryShapeTest, GroupReportsTheFirstPlaceholderOfItsChildren) {
     std::string block = group(2, "<p:grpSpPr/>",
                               text_shape(3, "a") + text_shape(4, "b", "", "<p:ph type=\"body\" idx=\"1\"/>"));
-    ShapeSummary shape = summarize_shape_block(block);
+    ShapeSummary shape = summary_of(block);
     EXPECT_TRUE(shape.is_placeholder);
     EXPECT_EQ(shape.placeholder_type, "body");
     ASSERT_EQ(shape.children.size(), 2u);
@@ -131,11 +149,11 @@ TEST(SummaryShapeTest, RelationshipIdsAreSortedAndUnique) {
                               picture(3, "rId10", "") + picture(4, "rId10", "") +
                                   "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"L\"><a:hlinkClick r:id=\"rId2\"/>"
                                   "</p:cNvPr></p:nvSpPr><a:blip r:link=\"rId3\"/></p:sp>");
-    ShapeSummary shape = summarize_shape_block(block);
+    ShapeSummary shape = summary_of(block);
     EXPECT_EQ(shape.relationship_ids, (Strings{"rId10", "rId2", "rId3"}));
     EXPECT_EQ(shape.children[0].relationship_ids, (Strings{"rId10"}));
     EXPECT_FALSE(shape.has_chart);
-    EXPECT_TRUE(summarize_shape_block("<p:graphicFrame><c:chart r:id=\"rId7\"/></p:graphicFrame>").has_chart);
+    EXPECT_TRUE(summary_of("<p:graphicFrame><c:chart r:id=\"rId7\"/></p:graphicFrame>").has_chart);
 }
 
 TEST(SummaryShapeTest, TransformIsTheShapesOwn) {
@@ -168,7 +186,7 @@ TEST(SummaryShapeTest, TransformIsTheShapesOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(extract_transform(c.block), c.transform);
-        ShapeSummary shape = summarize_shape_block(c.block);
+        ShapeSummary shape = summary_of(c.block);
         EXPECT_EQ(shape.transform, c.transform);
         EXPECT_EQ(shape.effective_transform, c.transform);
     }
@@ -179,7 +197,7 @@ TEST(SummaryShapeTest, ChildrenAreMappedThroughOffsetsAndScales) {
                                                            "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2000\" cy=\"1000\"/>") +
                                      "</p:grpSpPr>",
                               text_shape(3, "child", xfrm(500, 500, 1000, 1000)));
-    ShapeSummary shape = summarize_shape_block(block);
+    ShapeSummary shape = summary_of(block);
     EXPECT_EQ(shape.effective_transform, (TransformSummary{1000, 2000, 4000, 2000}));
     ASSERT_EQ(shape.children.size(), 1u);
     EXPECT_EQ(shape.children[0].transform, (TransformSummary{500, 500, 1000, 1000}));
@@ -204,7 +222,7 @@ TEST(SummaryShapeTest, NestedGroupsComposeTheirMappings) {
                                   group_xfrm(0, 0, 2000, 4000, "<a:chOff x=\"100\" y=\"100\"/><a:chExt cx=\"1000\" cy=\"1000\"/>") +
                                   "</p:grpSpPr>",
                               text_shape(3, "first", xfrm(100, 100, 10, 10)) + inner + unscaled);
-    ShapeSummary shape = summarize_shape_block(outer);
+    ShapeSummary shape = summary_of(outer);
     ASSERT_EQ(shape.children.size(), 3u);
     EXPECT_EQ(shape.children[0].effective_transform, (TransformSummary{0, 0, 20, 40}));
     const ShapeSummary& inner_group = shape.children[1];
@@ -224,7 +242,7 @@ TEST(SummaryShapeTest, NestedGroupsComposeTheirMappings) {
 
 TEST(SummaryShapeTest, GroupWithoutTransformGivesChildrenNoContext) {
     std::string block = group(2, "<p:grpSpPr/>", text_shape(3, "a", xfrm(5, 6, 7, 8)) + text_shape(4, "b"));
-    ShapeSummary shape = summarize_shape_block(block);
+    ShapeSummary shape = summary_of(block);
     ASSERT_EQ(shape.children.size(), 2u);
     EXPECT_EQ(shape.children[0].effective_transform, (TransformSummary{5, 6, 7, 8}));
     EXPECT_EQ(shape.children[1].effective_transform, std::nullopt);
@@ -237,7 +255,7 @@ TEST(SummaryShapeTest, GroupChildrenSkipAlternateContentAndStartAfterTheGroupsOw
                               nested + "<mc:AlternateContent><mc:Choice>" + text_shape(6, "choice") +
                                   "</mc:Choice><mc:Fallback>" + text_shape(7, "fallback") +
                                   "</mc:Fallback></mc:AlternateContent>" + text_shape(8, "after"));
-    ShapeSummary shape = summarize_shape_block(block);
+    ShapeSummary shape = summary_of(block);
     ASSERT_EQ(shape.children.size(), 2u);
     EXPECT_EQ(shape.children[0].id, "4");
     ASSERT_EQ(shape.children[0].children.size(), 1u);
@@ -248,7 +266,7 @@ TEST(SummaryShapeTest, GroupChildrenSkipAlternateContentAndStartAfterTheGroupsOw
 }
 
 TEST(SummaryShapeTest, GroupWithoutPropertiesHasNoChildren) {
-    ShapeSummary shape = summarize_shape_block(group(2, "", text_shape(3, "x")));
+    ShapeSummary shape = summary_of(group(2, "", text_shape(3, "x")));
     EXPECT_TRUE(shape.children.empty());
     EXPECT_EQ(shape.text, "x");
 }
@@ -285,46 +303,12 @@ TEST(SummaryShapeTest, ArithmeticSaturatesInsteadOfOverflowing) {
     }
 }
 
-TEST(SummaryShapeTest, ThousandsOfNestedGroupsNeedNoDeepStack) {
-    constexpr int depth = 2000;
-    std::string block;
-    for (int i = 0; i < depth; ++i)
-        block += "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"" + std::to_string(i + 2) +
-                 "\" name=\"G\"/></p:nvGrpSpPr><p:grpSpPr>" +
-                 group_xfrm(1, 1, 10, 10, "<a:chOff x=\"1\" y=\"1\"/>") + "</p:grpSpPr>";
-    block += text_shape(1, "core", xfrm(1, 1, 2, 2));
-    for (int i = 0; i < depth; ++i) block += "</p:grpSp>";
-
-    auto started = std::chrono::steady_clock::now();
-    {
-        ShapeSummary shape = summarize_shape_block(block);
-        const ShapeSummary* level = &shape;
-        int groups = 0;
-        while (level->kind == "group") {
-            ASSERT_EQ(level->children.size(), 1u);
-            EXPECT_EQ(level->paragraphs, (Strings{"core"}));
-            level = &level->children[0];
-            ++groups;
-        }
-        EXPECT_EQ(groups, depth);
-        EXPECT_EQ(level->id, "1");
-        EXPECT_EQ(level->effective_transform, (TransformSummary{1, 1, 2, 2}));
-
-        Json json = Json::parse(to_json_text(shape).text);
-        const Json* node = &json;
-        for (int i = 0; i < depth; ++i) node = &(*node)["children"][0];
-        EXPECT_EQ((*node)["text"], "core");
-    }
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 30.0);
-}
-
 TEST(SummaryShapeTest, TablesWithMergedCellsListEveryCell) {
     std::string rows = "<a:tr h=\"1\">" + cell(para("Merged"), " gridSpan=\"2\"") + "<a:tc hMerge=\"1\"/>" +
                        cell(para("c")) + "</a:tr>" + "<a:tr h=\"1\">" + cell(para("one") + para("two"), " rowSpan=\"2\"") +
                        cell("<a:p><a:r><a:t>x</a:t></a:r><a:br/><a:r><a:t>y</a:t></a:r></a:p>") + cell("<a:p/>") +
                        "</a:tr>" + "<a:tr h=\"1\">" + cell(para(""), " vMerge=\"1\"") + "</a:tr>";
-    ShapeSummary shape = summarize_shape_block(table_frame(4, rows));
+    ShapeSummary shape = summary_of(table_frame(4, rows));
     ASSERT_EQ(shape.tables.size(), 1u);
     const TableSummary& table = shape.tables[0];
     EXPECT_EQ(table.rows, (std::vector<Strings>{{"Merged", "", "c"}, {"one\ntwo", "x\vy", ""}, {""}}));
@@ -344,11 +328,26 @@ TEST(SummaryShapeTest, TablesAreFoundAnywhereInDocumentOrder) {
     EXPECT_EQ(tables[1].rows, (std::vector<Strings>{{"2", "3"}}));
     EXPECT_EQ(tables[1].col_count, 2u);
 
-    auto shapes = extract_shapes(slide);
+    auto shapes = shapes_of(slide);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[1].tables, (std::vector<TableSummary>{tables[1]}));
     EXPECT_EQ(shapes[1].children.at(0).tables, (std::vector<TableSummary>{tables[1]}));
     EXPECT_TRUE(extract_tables("<p:sld><a:tblPr/><a:tbl>unterminated").empty());
+}
+
+TEST(SummaryShapeTest, TablesNestedInTablesCostNoSquareOfTheirDepth) {
+    // only the outermost table is listed, so only its end is looked for;
+    // looking for every nested one's end would take about 5e9 steps here
+    constexpr int depth = 100000;
+    std::string nested = "<a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><a:t>top</a:t></a:r></a:p></a:txBody></a:tc></a:tr>";
+    for (int i = 1; i < depth; ++i) nested += "<a:tbl>";
+    for (int i = 0; i < depth; ++i) nested += "</a:tbl>";
+    auto started = std::chrono::steady_clock::now();
+    auto tables = extract_tables("<p:sld>" + nested + "</p:sld>");
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].rows, (std::vector<Strings>{{"top"}}));
+    EXPECT_LT(seconds, 5.0);
 }
 
 TEST(SummaryShapeTest, SlideShapesAreTheTopLevelBlocksOfTheShapeTree) {
@@ -357,25 +356,25 @@ TEST(SummaryShapeTest, SlideShapesAreTheTopLevelBlocksOfTheShapeTree) {
                         text_shape(2, "a") + "<mc:AlternateContent><mc:Choice>" + text_shape(3, "hidden") +
                         "</mc:Choice></mc:AlternateContent>" + picture(4, "rId2", xfrm(1, 2, 3, 4)) +
                         "</p:spTree></p:cSld></p:sld>";
-    auto shapes = extract_shapes(slide);
+    auto shapes = shapes_of(slide);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].id, "2");
     EXPECT_EQ(shapes[1].kind, "picture");
-    EXPECT_TRUE(extract_shapes("<p:sld><p:cSld>" + text_shape(2, "a") + "</p:cSld></p:sld>").empty());
-    EXPECT_TRUE(extract_shapes("<p:sld><p:spTree>" + text_shape(2, "a")).empty());
+    EXPECT_TRUE(shapes_of("<p:sld><p:cSld>" + text_shape(2, "a") + "</p:cSld></p:sld>").empty());
+    EXPECT_TRUE(shapes_of("<p:sld><p:spTree>" + text_shape(2, "a")).empty());
 }
 
 TEST(SummaryShapeTest, IllFormedUtf8IsReadWithReplacementCharacters) {
     std::string slide = "<p:sld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"A\xff\"/></p:nvSpPr>"
                         "<p:txBody><a:p><a:r><a:t>x\xfey</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:sld>";
-    auto shapes = extract_shapes(slide);
+    auto shapes = shapes_of(slide);
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].name, "A\xEF\xBF\xBD");
     EXPECT_EQ(shapes[0].text, "x\xEF\xBF\xBDy");
 }
 
 TEST(SummaryShapeTest, MalformedBlockKeepsWhatWasReadBeforeTheFault) {
-    ShapeSummary shape = summarize_shape_block(
+    ShapeSummary shape = summary_of(
         "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"x\"/></p:nvSpPr><p:spPr>" + xfrm(1, 2, 3, 4) +
         "</p:spPr><p:txBody><a:p><a:r><a:t>ok</a:t></a:r></a:p><a:p><a:r><a:t>lost</a:r></a:p></p:txBody></p:sp>");
     EXPECT_EQ(shape.paragraphs, (Strings{"ok"}));
@@ -388,9 +387,9 @@ TEST(SummaryShapeTest, MalformedBlockKeepsWhatWasReadBeforeTheFault) {
 void expect_one_pass_agrees(std::string_view bytes) {
     LossyUtf8Text text(bytes);
     SlideIndex index(text.view());
-    SlideShapesAndText both = extract_shapes_and_text(bytes, text, index);
+    SlideShapesAndText both = shapes_and_text_of(bytes, text, index);
     SlideTextScan scan = scan_slide_text(bytes);
-    EXPECT_EQ(both.shapes, extract_shapes(bytes));
+    EXPECT_EQ(both.shapes, shapes_of(bytes));
     EXPECT_EQ(both.text.texts, scan.texts);
     EXPECT_EQ(both.text.has_transition, scan.has_transition);
     EXPECT_EQ(both.text.has_timing, scan.has_timing);
@@ -399,6 +398,60 @@ void expect_one_pass_agrees(std::string_view bytes) {
 std::string slide_with(const std::string& shapes, const std::string& after = "") {
     return "<p:sld><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/></p:nvGrpSpPr><p:grpSpPr/>" +
            shapes + "</p:spTree></p:cSld>" + after + "</p:sld>";
+}
+
+// `depth` groups, each the only child of the one around it, around `core`.
+std::string nested_groups(std::size_t depth, const std::string& core) {
+    std::string block;
+    for (std::size_t i = 0; i < depth; ++i)
+        block += "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"" + std::to_string(i + 2) +
+                 "\" name=\"G\"/></p:nvGrpSpPr><p:grpSpPr>" +
+                 group_xfrm(1, 1, 10, 10, "<a:chOff x=\"1\" y=\"1\"/>") + "</p:grpSpPr>";
+    block += core;
+    for (std::size_t i = 0; i < depth; ++i) block += "</p:grpSp>";
+    return block;
+}
+
+TEST(SummaryShapeTest, GroupsNestUpToTheLimitWithoutDeepStack) {
+    ShapeSummary shape = summary_of(nested_groups(max_group_depth, text_shape(1, "core", xfrm(1, 1, 2, 2))));
+    const ShapeSummary* level = &shape;
+    std::size_t groups = 0;
+    while (level->kind == "group") {
+        ASSERT_EQ(level->children.size(), 1u);
+        EXPECT_EQ(level->paragraphs, (Strings{"core"}));
+        level = &level->children[0];
+        ++groups;
+    }
+    EXPECT_EQ(groups, max_group_depth);
+    EXPECT_EQ(level->id, "1");
+    EXPECT_EQ(level->effective_transform, (TransformSummary{1, 1, 2, 2}));
+
+    Json json = Json::parse(to_json_text(shape).text);
+    const Json* node = &json;
+    for (std::size_t i = 0; i < max_group_depth; ++i) node = &(*node)["children"][0];
+    EXPECT_EQ((*node)["text"], "core");
+}
+
+TEST(SummaryShapeTest, GroupsNestedDeeperThanTheLimitAreRefused) {
+    const std::string refusal = "xml error: shape tree nested deeper than 256 groups";
+    const std::string core = text_shape(1, "core");
+    // beside a shallow group, so the walk meets the deep one after others
+    const std::string deep_slide =
+        slide_with(nested_groups(2, core) + nested_groups(max_group_depth + 1, core) + text_shape(3, "after"));
+    EXPECT_EQ(summarize_shape_block(nested_groups(max_group_depth + 1, core)).error().display(), refusal);
+    // an empty group is a group too
+    EXPECT_EQ(summarize_shape_block(nested_groups(max_group_depth + 1, "")).error().display(), refusal);
+    EXPECT_EQ(extract_shapes(deep_slide).error().display(), refusal);
+    LossyUtf8Text text(deep_slide);
+    SlideIndex index(text.view());
+    EXPECT_EQ(extract_shapes_and_text(deep_slide, text, index).error().display(), refusal);
+
+    // what a slide of the issue's kind asks: ten thousand levels, refused
+    // after the limit's worth of work, not the square of the depth
+    std::string compact;
+    for (int i = 0; i < 10000; ++i) compact += "<p:grpSp><p:grpSpPr/>";
+    for (int i = 0; i < 10000; ++i) compact += "</p:grpSp>";
+    EXPECT_EQ(extract_shapes(slide_with(compact)).error().display(), refusal);
 }
 
 TEST(SummaryShapeTest, OnePassOverTheSlideAgreesWithAPassPerShape) {
@@ -441,7 +494,7 @@ TEST(SummaryShapeTest, OnePassOverTheSlideAgreesWithAPassPerShape) {
     const std::string slide = cases[0].slide;
     LossyUtf8Text text(slide);
     SlideIndex index(text.view());
-    auto both = extract_shapes_and_text(slide, text, index);
+    auto both = shapes_and_text_of(slide, text, index);
     ASSERT_EQ(both.shapes.size(), 3u);
     ASSERT_EQ(both.shapes[1].children.size(), 2u);
     EXPECT_EQ(both.shapes[1].children[0].effective_transform, (TransformSummary{12, 22, 4, 4}));
@@ -517,7 +570,7 @@ TEST(SummaryShapeTest, SlideIndexAnswersEverySliceAsAScanOfTheSliceWould) {
 }
 
 TEST(SummaryShapeTest, JsonKeepsTheRecordOrder) {
-    Json json = Json::parse(to_json_text(summarize_shape_block(text_shape(2, "x", xfrm(1, 2, 3, 4)))).text);
+    Json json = Json::parse(to_json_text(summary_of(text_shape(2, "x", xfrm(1, 2, 3, 4)))).text);
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (Strings{"id", "name", "kind", "is_placeholder", "placeholder_type", "placeholder_idx", "text",

@@ -327,6 +327,54 @@ TEST(TextGroupChild, NestedGroupIsNumberedAfterItsParent) {
     EXPECT_EQ(text_of(set_group_shape_child_run_text_in_slide(slide, 2, 0, 0, 0, "Z"), "E"), "Z");
 }
 
+// ---- nesting depth ------------------------------------------------------------
+
+// `depth` groups around one text shape S holding "a".
+std::string nested_group_slide(std::size_t depth) {
+    std::string shapes = text_shape("S", plain_paragraph({"a"}));
+    for (std::size_t i = 0; i < depth; ++i) shapes = group_shape(shapes);
+    return text_slide(shapes);
+}
+
+TEST(TextShapeNesting, EveryShapeEditWorksAtTheLimitAndRefusesPastIt) {
+    using Edit = Result<SlideTextEdit> (*)(const std::string& slide, std::uint64_t innermost_group);
+    const struct {
+        const char* name;
+        Edit edit;
+    } edits[] = {
+        {"shape text", [](const std::string& s, std::uint64_t) { return set_shape_text_at_index_in_slide(s, 0, "N"); }},
+        {"paragraph text",
+         [](const std::string& s, std::uint64_t) { return set_shape_paragraph_text_at_index_in_slide(s, 0, 0, "N"); }},
+        {"append paragraph",
+         [](const std::string& s, std::uint64_t) { return append_shape_paragraph_text_in_slide(s, 0, "N"); }},
+        {"append run", [](const std::string& s, std::uint64_t) { return append_shape_text_run_in_slide(s, 0, 0, "N"); }},
+        {"line break",
+         [](const std::string& s, std::uint64_t) { return insert_shape_paragraph_line_break_in_slide(s, 0, 0, 0); }},
+        {"group child text",
+         [](const std::string& s, std::uint64_t g) { return set_group_shape_child_text_in_slide(s, g, 0, "N"); }},
+        {"group child paragraph",
+         [](const std::string& s, std::uint64_t g) {
+             return set_group_shape_child_paragraph_text_in_slide(s, g, 0, 0, "N");
+         }},
+        {"group child run",
+         [](const std::string& s, std::uint64_t g) {
+             return set_group_shape_child_run_text_in_slide(s, g, 0, 0, 0, "N");
+         }},
+    };
+    const std::string at_limit = nested_group_slide(max_group_depth);
+    const std::string past_limit = nested_group_slide(max_group_depth + 1);
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const SlideTextEdit edit = edited(e.edit(at_limit, max_group_depth - 1));
+        EXPECT_EQ(edit.count, 1u);
+        EXPECT_NE(edit.xml, at_limit);
+        EXPECT_EQ(error_text(e.edit(past_limit, max_group_depth)),
+                  "xml error: shape tree nested deeper than 256 groups");
+    }
+    // the slide search does not walk shapes and keeps working
+    EXPECT_EQ(edited(replace_text_run_at_index_in_slide(past_limit, 0, "N")).count, 1u);
+}
+
 // ---- caller text and malformed slides --------------------------------------
 
 TEST(TextShapeErrors, CallerTextIsCheckedAndMalformedSlidesFail) {

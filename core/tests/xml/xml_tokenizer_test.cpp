@@ -196,14 +196,40 @@ TEST(XmlTokenizer, AnErrorIsRepeatedOnEveryLaterCall) {
     }
 }
 
-TEST(XmlTokenizer, DeepNestingNeedsNoRecursion) {
-    const std::size_t depth = 200000;
+// `open` start tags, then `innermost`, then the end tags.
+std::string nested_elements(std::size_t open, std::string_view innermost) {
     std::string text;
-    for (std::size_t i = 0; i < depth; ++i) text += "<a:b>";
-    for (std::size_t i = 0; i < depth; ++i) text += "</a:b>";
-    Result<std::string> copy = identity_rewrite(text);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, text);
+    for (std::size_t i = 0; i < open; ++i) text += "<a:b>";
+    text += innermost;
+    for (std::size_t i = 0; i < open; ++i) text += "</a:b>";
+    return text;
+}
+
+TEST(XmlTokenizer, NestingUpToTheLimitNeedsNoRecursion) {
+    ASSERT_EQ(max_xml_element_depth, 10000u);
+    // the innermost level holds an element, a self-closing one, or one after
+    // another (a closed element makes room again)
+    for (std::string_view innermost : {"<a:b>x</a:b>", "<a:b/>", "<a:b></a:b><a:b/>"}) {
+        SCOPED_TRACE(innermost);
+        const std::string text = nested_elements(max_xml_element_depth - 1, innermost);
+        Result<std::string> copy = identity_rewrite(text);
+        ASSERT_TRUE(copy) << copy.error().display();
+        EXPECT_EQ(*copy, text);
+    }
+}
+
+TEST(XmlTokenizer, NestingPastTheLimitIsRefusedInBothModes) {
+    // the element that would open level 10001 starts at offset 5 * 10000
+    const std::string message = "error: elements nested deeper than 10000 levels at offset 50000";
+    for (std::string_view innermost : {"<a:b>x</a:b>", "<a:b/>"}) {
+        SCOPED_TRACE(innermost);
+        const std::string text = nested_elements(max_xml_element_depth, innermost);
+        std::vector<std::string> streaming = read_all<XmlTextMode::Streaming>(text);
+        EXPECT_EQ(streaming.size(), max_xml_element_depth + 1);
+        EXPECT_EQ(streaming.back(), message);
+        EXPECT_EQ(read_all<XmlTextMode::Trimming>(text), streaming);
+        EXPECT_FALSE(identity_rewrite(text));
+    }
 }
 
 // Every prefix of a sample with every kind of markup, each in a buffer of its
