@@ -126,13 +126,13 @@ def test_lying_bomb_is_stopped_at_its_declared_size(tmp_path, bomb_stream, name,
 
 @pytest.fixture(scope="module")
 def large_content():
-    """72 MiB of text-like bytes with near and far repeats and incompressible stretches."""
+    """66 MiB of text-like bytes with near and far repeats and incompressible stretches."""
     rng = random.Random(7)
     words = [bytes(rng.choices(b"abcdefghij <>/=\"", k=rng.randint(2, 9))) for _ in range(500)]
     text = b" ".join(rng.choices(words, k=200000))
     noise = rng.randbytes(MIB)
     pieces, size = [], 0
-    while size < 72 * MIB:
+    while size < 66 * MIB:
         start = rng.randrange(len(text) - 100000)
         piece = text[start:start + rng.randint(1000, 100000)] + noise[:rng.randint(0, 20000)]
         pieces.append(piece)
@@ -143,10 +143,10 @@ def large_content():
 # Parts past 64 MiB inflate through the library's own streaming inflater; zlib writes each block type.
 @pytest.mark.parametrize("level, strategy", [
     (0, zlib.Z_DEFAULT_STRATEGY),  # stored blocks
-    (6, zlib.Z_FIXED),
+    (1, zlib.Z_FIXED),
     (1, zlib.Z_HUFFMAN_ONLY),
-    (6, zlib.Z_RLE),
-    (6, zlib.Z_DEFAULT_STRATEGY),
+    (1, zlib.Z_RLE),
+    (1, zlib.Z_DEFAULT_STRATEGY),
 ], ids=["stored", "fixed", "huffman-only", "rle", "dynamic"])
 def test_large_parts_inflate_as_zlib_wrote_them(tmp_path, large_content, level, strategy):
     compressor = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)

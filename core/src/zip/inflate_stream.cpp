@@ -8,9 +8,7 @@
 namespace zandrel {
 namespace {
 
-// Distances up to 32 KiB, and up to 64 KiB for the two distance symbols that
-// the format leaves unused but libdeflate decodes.
-constexpr std::size_t history_size = 65536;
+constexpr std::size_t history_size = 32768;
 constexpr std::size_t output_chunk = std::size_t{1} << 20;
 constexpr std::size_t max_match_length = 258;
 // match copies move 8 bytes at a time and may write up to 7 bytes past the match
@@ -31,11 +29,12 @@ constexpr std::array<std::uint16_t, 31> length_base = {3,  4,  5,  6,  7,  8,  9
                                                        99, 115, 131, 163, 195, 227, 258, 258, 258};
 constexpr std::array<std::uint8_t, 31> length_extra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
                                                        3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
+// and distance symbols 30 and 31 as symbol 29
 constexpr std::array<std::uint32_t, 32> distance_base = {
     1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,    49,    65,    97,    129,   193,
-    257,  385,  513,  769,  1025, 1537,  2049,  3073,  4097,  6145,  8193,  12289, 16385, 24577, 32769, 49153};
+    257,  385,  513,  769,  1025, 1537,  2049,  3073,  4097,  6145,  8193,  12289, 16385, 24577, 24577, 24577};
 constexpr std::array<std::uint8_t, 32> distance_extra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+                                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 13, 13};
 constexpr std::array<std::uint8_t, precode_symbols> precode_order = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
@@ -402,7 +401,7 @@ struct InflateStream::Decoder {
             return value;
         };
         for (;;) {
-            // one refill covers a whole match: 15 + 5 + 15 + 14 bits
+            // one refill covers a whole match: 15 + 5 + 15 + 13 bits
             if (end - next >= 8) {
                 refill_from_word(bits, count, next);
             } else {

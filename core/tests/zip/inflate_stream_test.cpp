@@ -148,12 +148,12 @@ struct HandMadeCase {
 };
 
 // Streams that use what the format allows rarely, or break it in one way; the
-// verdict and output are libdeflate's too. It reads length symbol 286 as 258
-// and distance symbol 30 as 32769 and more, which the streaming inflater
-// follows so that an entry inflates alike whatever its size.
+// verdict and output are libdeflate's too. It reads the unused length symbol
+// 286 as 258 and the unused distance symbols 30 and 31 as 29, which the
+// streaming inflater follows so that an entry inflates alike whatever its size.
 TEST(InflateStream, HandMadeStreamsMatchLibdeflate) {
-    std::string stored_bytes;
-    for (int i = 0; i < 65535; ++i) stored_bytes += static_cast<char>(i * 7 & 0xFF);
+    std::string stored_bytes;  // no period that divides the distances below
+    for (int i = 0; i < 65535; ++i) stored_bytes += static_cast<char>(i * 7 % 251);
     const std::vector<HandMadeCase> cases = {
         {"block type 3", [](DeflateBits& s) { s.block_header(true, 3); }, std::nullopt},
         {"stored length check fails",
@@ -197,20 +197,23 @@ TEST(InflateStream, HandMadeStreamsMatchLibdeflate) {
              s.fixed_symbol(256);
          },
          std::string(259, 'a')},
-        {"distance symbol 30 within the output",
-         [](DeflateBits& s) {
+        {"distance symbols 30 and 31",
+         [&stored_bytes](DeflateBits& s) {
              s.block_header(false, 0);
              s.align();
              s.bits(65535, 16);
              s.bits(0, 16);
-             for (int i = 0; i < 65535; ++i) s.bits(i * 7 & 0xFF, 8);
+             for (const char c : stored_bytes) s.bits(static_cast<unsigned char>(c), 8);
              s.block_header(true, 1);
-             s.fixed_symbol(260);
+             s.fixed_symbol(260);  // 6 bytes from 24582 back
              s.fixed_distance(30);
-             s.bits(5, 14);  // distance 32774
+             s.bits(5, 13);
+             s.fixed_symbol(257);  // 3 bytes from 32768 back
+             s.fixed_distance(31);
+             s.bits(8191, 13);
              s.fixed_symbol(256);
          },
-         stored_bytes + stored_bytes.substr(65535 - 32774, 6)},
+         stored_bytes + stored_bytes.substr(65535 - 24582, 6) + stored_bytes.substr(65541 - 32768, 3)},
         {"no end of block before the data ends",
          [](DeflateBits& s) {
              s.block_header(true, 1);
