@@ -5,7 +5,9 @@ layout, a theme and the requested slides); `write_package()` zips any part
 mapping, so a test can start from the deck and change or drop single parts.
 """
 
+import struct
 import zipfile
+import zlib
 
 NS_P = "http://schemas.openxmlformats.org/presentationml/2006/main"
 NS_A = "http://schemas.openxmlformats.org/drawingml/2006/main"
@@ -184,3 +186,35 @@ def write_deck(path, slides=None, **options):
     if slides is None:
         slides = [slide_xml(text_box(2, "TextBox 1", "Hello"))]
     return write_package(path, deck_parts(slides), **options)
+
+
+def deflated_entry(name, content):
+    """A raw entry (see `write_raw_zip`) holding `content` deflated, headers true."""
+    data = content.encode("utf-8") if isinstance(content, str) else content
+    compressor = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return (name, compressor.compress(data) + compressor.flush(), 8, zlib.crc32(data), len(data))
+
+
+def write_raw_zip(path, entries):
+    """Zips (name, stored bytes, method, crc, uncompressed size) entries trusting every field, so
+    headers may say what the data does not; sizes past 4 GiB go into ZIP64 extra fields."""
+    central = []
+    with open(path, "wb") as out:
+        for name, data, method, crc, size in entries:
+            offset = out.tell()
+            encoded = name.encode("utf-8")
+            zip64 = size >= 0xFFFFFFFF or len(data) >= 0xFFFFFFFF
+            extra = struct.pack("<HHQQ", 1, 16, size, len(data)) if zip64 else b""
+            sizes = (0xFFFFFFFF, 0xFFFFFFFF) if zip64 else (len(data), size)
+            version = 45 if zip64 else 20
+            fields = (method, 0, 0x21, crc, *sizes, len(encoded), len(extra))
+            out.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, version, 0, *fields) + encoded + extra)
+            out.write(data)
+            central.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version, version, 0, *fields,
+                                       0, 0, 0, 0, offset) + encoded + extra)
+        directory = b"".join(central)
+        directory_offset = out.tell()
+        out.write(directory)
+        out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory),
+                              directory_offset, 0))
+    return path

@@ -29,11 +29,13 @@ void update_package_facts(std::string_view name, PackageFacts& facts);
 Result<std::string> decode_part_text(std::string bytes);
 
 // The part as UTF-8 text (`decode_part_text`). None when the part is absent or
-// cannot be opened; Io when it cannot be read or decoded.
+// cannot be opened; Zip "entry {name} inflates to more than 536870912 bytes"
+// when it declares more than `max_held_entry_size`; Io when it cannot be read
+// or decoded.
 Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, std::string_view name);
 
-// The part's bytes. None only when absent; Zip when it cannot be opened, Io
-// when it cannot be read.
+// The part's bytes. None only when absent; Zip when it cannot be opened or
+// declares more than `max_held_entry_size`, Io when it cannot be read.
 Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, std::string_view name);
 
 // A part the operation cannot do without. Zip "file not found: {name}" when the
@@ -45,8 +47,9 @@ Result<std::string> read_required_part(const ZipReader& archive, std::string_vie
 // (Io "stream did not contain valid UTF-8"), never decoded lossily.
 Result<std::string> read_required_text(const ZipReader& archive, std::string_view name);
 
-// Every entry with size, digest and kind, sorted by name bytes. The first
-// entry that cannot be opened (Zip) or read (Io) fails the whole inventory.
+// Every entry with size, digest and kind, sorted by name bytes, each streamed
+// through the digest whatever its size. The first entry that cannot be opened
+// (Zip) or read (Io) fails the whole inventory.
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path);
 Result<PackageManifest> inspect_package(const std::string& path);
 

@@ -15,6 +15,7 @@
 #include <libdeflate.h>
 
 #include "file_io.hpp"
+#include "inflate_stream.hpp"
 #include "zip_format.hpp"
 
 namespace zandrel {
@@ -24,6 +25,9 @@ using namespace zip_format;
 namespace {
 
 constexpr std::size_t chunk_size = std::size_t{1} << 20;
+// Deflate entries up to this size (compressed and inflated) are inflated whole
+// by libdeflate, the fastest way; larger ones stream through a fixed window.
+constexpr std::uint64_t whole_inflate_limit = std::uint64_t{64} << 20;
 // Deflate cannot expand one compressed byte to more than 1032 bytes (a
 // 258-byte match coded in two bits), so a larger declared size is a lie.
 constexpr std::uint64_t max_deflate_ratio = 1032;
@@ -208,6 +212,7 @@ struct ZipReader::Buffers {
     std::string compressed;
     std::unique_ptr<char[]> inflated;
     std::size_t inflated_capacity = 0;
+    std::unique_ptr<InflateStream> inflate_stream;
 };
 
 namespace {
@@ -301,6 +306,8 @@ struct ZipReader::Archive {
     Result<std::string_view> read_compressed(const ZipEntry& entry, std::uint64_t offset, Buffers& buffers) const;
     Status inflate_checked(const ZipEntry& entry, std::string_view compressed, Buffers& buffers,
                            const std::function<void(std::span<const char>)>& sink) const;
+    Status inflate_streamed(const ZipEntry& entry, std::uint64_t offset, Buffers& buffers,
+                            const std::function<void(std::span<const char>)>& sink) const;
 };
 
 ZipReader::ZipReader(std::shared_ptr<const Archive> archive)
@@ -411,14 +418,15 @@ Result<OpenedEntry> ZipReader::Archive::open_entry(std::size_t index, const File
 Status ZipReader::Archive::stream_stored(const ZipEntry& entry, std::uint64_t offset,
                                        Buffers& buffers,
                                        const std::function<void(std::span<const char>)>& sink) const {
+    // checked first, so no entry hands on more than its declared size
+    if (entry.compressed_size != entry.uncompressed_size)
+        return ZandrelError::io("size mismatch in entry " + entry.name);
     std::uint32_t crc = 0;
     ZANDREL_CHECK(for_each_chunk(offset, entry.compressed_size, buffers, [&](std::span<const char> chunk) -> Status {
         crc = libdeflate_crc32(crc, chunk.data(), chunk.size());
         sink(chunk);
         return {};
     }));
-    if (entry.compressed_size != entry.uncompressed_size)
-        return ZandrelError::io("size mismatch in entry " + entry.name);
     if (crc != entry.crc32) return ZandrelError::io("crc mismatch in entry " + entry.name);
     return {};
 }
@@ -426,14 +434,46 @@ Status ZipReader::Archive::stream_stored(const ZipEntry& entry, std::uint64_t of
 Status ZipReader::Archive::stream_deflated(const ZipEntry& entry, std::uint64_t offset,
                                          Buffers& buffers,
                                          const std::function<void(std::span<const char>)>& sink) const {
+    if (entry.uncompressed_size / max_deflate_ratio > entry.compressed_size)
+        return ZandrelError::io("declared size of entry " + entry.name +
+                                " exceeds what its compressed data can hold");
+    if (entry.uncompressed_size > whole_inflate_limit || entry.compressed_size > whole_inflate_limit)
+        return inflate_streamed(entry, offset, buffers, sink);
     ZANDREL_TRY(const std::string_view compressed, read_compressed(entry, offset, buffers));
     return inflate_checked(entry, compressed, buffers, sink);
 }
 
+Status ZipReader::Archive::inflate_streamed(const ZipEntry& entry, std::uint64_t offset, Buffers& buffers,
+                                            const std::function<void(std::span<const char>)>& sink) const {
+    auto& chunk = buffers.chunk;
+    if (!chunk) chunk.reset(new char[chunk_size]);
+    std::uint64_t left = entry.compressed_size;
+    const DeflateSource source = [&]() -> Result<std::span<const char>> {
+        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size));
+        ZANDREL_CHECK(read_exact_at(fd, chunk.get(), part, offset));
+        offset += part;
+        left -= part;
+        return std::span<const char>(chunk.get(), part);
+    };
+    std::uint32_t crc = 0;
+    std::uint64_t produced = 0;
+    // the declared size bounds the output: a lie is stopped there, not at the end of its data
+    if (!buffers.inflate_stream) buffers.inflate_stream = std::make_unique<InflateStream>();
+    ZANDREL_TRY(const InflateOutcome outcome,
+                buffers.inflate_stream->inflate(source, entry.uncompressed_size, [&](std::span<const char> out) {
+                    crc = libdeflate_crc32(crc, out.data(), out.size());
+                    produced += out.size();
+                    sink(out);
+                }));
+    if (outcome == InflateOutcome::InvalidData) return ZandrelError::io("invalid deflate data in entry " + entry.name);
+    if (outcome == InflateOutcome::OutputTooLong || produced != entry.uncompressed_size)
+        return ZandrelError::io("size mismatch in entry " + entry.name);
+    if (crc != entry.crc32) return ZandrelError::io("crc mismatch in entry " + entry.name);
+    return {};
+}
+
 Result<std::string_view> ZipReader::Archive::read_compressed(const ZipEntry& entry, std::uint64_t offset,
                                                            Buffers& buffers) const {
-    if (entry.compressed_size > SIZE_MAX)
-        return ZandrelError::io("entry " + entry.name + " is too large to hold in memory");
     const auto size = static_cast<std::size_t>(entry.compressed_size);
     try {
         if (buffers.compressed.size() < size) buffers.compressed.resize(size);
@@ -447,15 +487,10 @@ Result<std::string_view> ZipReader::Archive::read_compressed(const ZipEntry& ent
 Status ZipReader::Archive::inflate_checked(const ZipEntry& entry, std::string_view compressed,
                                          Buffers& buffers,
                                          const std::function<void(std::span<const char>)>& sink) const {
-    // libdeflate inflates whole buffers only, so the declared size decides the
-    // output buffer: bound it by the compressed size first, and allocate
-    // without touching the pages so a lie costs address space, not memory.
+    // libdeflate inflates whole buffers only, so the declared size (small
+    // here) decides the output buffer, allocated without touching the pages.
     const std::uint64_t declared_size = entry.uncompressed_size;
-    if (declared_size / max_deflate_ratio > compressed.size())
-        return ZandrelError::io("declared size of entry " + entry.name +
-                                " exceeds what its compressed data can hold");
     const ZandrelError too_large = ZandrelError::io("entry " + entry.name + " is too large to hold in memory");
-    if (declared_size > SIZE_MAX) return too_large;
     if (buffers.inflated_capacity < declared_size || !buffers.inflated) {
         const auto capacity = static_cast<std::size_t>(std::max<std::uint64_t>(declared_size, 1));
         buffers.inflated.reset(new (std::nothrow) char[capacity]);
@@ -499,14 +534,16 @@ Status ZipReader::stream_entry(const OpenedEntry& opened,
 }
 
 Result<std::string> ZipReader::read_entry(const OpenedEntry& opened) const {
-    std::string content;
     const ZipEntry& entry = this->entry(opened.index);
-    // Stored sizes are bounded by the file; a Deflate entry arrives verified,
-    // so its declared size is then true.
-    if (entry.method == zip_method_stored && entry.compressed_size <= archive_->file_size)
-        content.reserve(static_cast<std::size_t>(entry.compressed_size));
-    bool reserved = entry.method == zip_method_stored;
+    // Refused on its declared size, before anything is allocated; streaming
+    // never hands on more than that size, which bounds a lying entry too.
+    if (entry.uncompressed_size > max_held_entry_size)
+        return ZandrelError::zip("entry " + entry.name + " inflates to more than " +
+                                 std::to_string(max_held_entry_size) + " bytes");
+    std::string content;
+    bool reserved = false;
     ZANDREL_CHECK(stream_entry(opened, [&](std::span<const char> chunk) {
+        // reserved once data arrives, so an entry that fails at once costs nothing
         if (!reserved) content.reserve(static_cast<std::size_t>(entry.uncompressed_size));
         reserved = true;
         content.append(chunk.data(), chunk.size());

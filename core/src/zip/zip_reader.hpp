@@ -20,7 +20,16 @@
 // Reads give Io "crc mismatch in entry {name}", "size mismatch in entry
 // {name}", "invalid deflate data in entry {name}", "declared size of entry
 // {name} exceeds what its compressed data can hold", "entry {name} is too
-// large to hold in memory", "read outside the file", or the system's text.
+// large to hold in memory" (no memory for an entry of at most 64 MiB), "read
+// outside the file", or the system's text. read_entry gives Zip "entry {name}
+// inflates to more than 536870912 bytes" for an entry declared larger than
+// `max_held_entry_size`.
+//
+// Memory: entries of at most 64 MiB (compressed and inflated) are inflated
+// whole into a buffer that the reader keeps for the next one; larger entries
+// stream through a window of about 1 MiB, so streaming, verifying and raw
+// copies run in bounded memory whatever an entry inflates to. No entry ever
+// hands on more than its declared size.
 //
 // One reader serves one thread; `share` gives each further thread a reader of
 // its own over the same open file and directory. Nothing is mapped; entries are read with positioned reads, so
@@ -42,6 +51,8 @@ namespace zandrel {
 
 inline constexpr std::uint16_t zip_method_stored = 0;
 inline constexpr std::uint16_t zip_method_deflate = 8;
+// The largest entry read whole into memory (`read_entry`): 512 MiB.
+inline constexpr std::uint64_t max_held_entry_size = std::uint64_t{512} << 20;
 
 // One central-directory record, with every field kept so a raw copy can
 // reproduce it exactly.
@@ -104,16 +115,20 @@ public:
     // entries that lie close together with one read; the error of the first
     // entry, in directory order, that cannot be opened.
     Status open_every_entry() const;
-    // The whole uncompressed content; Io error on any read failure.
+    // The whole uncompressed content; Zip error when the entry declares more
+    // than `max_held_entry_size`, Io error on any read failure.
     Result<std::string> read_entry(const OpenedEntry& entry) const;
-    // Streams the uncompressed content in chunks; Io error on any read failure
-    // (reported after the last chunk when the CRC or size does not match).
-    // Stored entries are read 1 MiB at a time. Deflate entries are inflated
-    // whole into a buffer of their declared size (checked first against what
-    // the compressed bytes can hold) and handed over only once verified.
+    // Streams the uncompressed content in chunks of at most 1 MiB; Io error
+    // on any read failure (reported after the last chunk when the CRC does not
+    // match). A declared size that the compressed bytes cannot hold, or a
+    // Stored entry whose sizes differ, fails before any chunk. Deflate entries
+    // of at most 64 MiB are inflated whole and handed over only once
+    // verified; larger ones are handed over as they inflate, and stopped
+    // where they pass their declared size.
     Status stream_entry(const OpenedEntry& entry,
                         const std::function<void(std::span<const char>)>& sink) const;
-    // Checks the CRC and size by inflating without keeping the bytes.
+    // Checks the CRC and size by inflating without keeping the bytes, in the
+    // memory `stream_entry` takes.
     Status verify_entry(const OpenedEntry& entry) const;
     // Copies bytes [offset, offset + size) of the archive file; Io error.
     Status read_raw(std::uint64_t offset, std::uint64_t size,
