@@ -7,6 +7,9 @@
 
 namespace zandrel {
 
+// True when no byte is 0x80 or above.
+bool is_ascii(std::string_view bytes);
+
 // True when the bytes are well-formed UTF-8: no overlong forms, surrogates or
 // values past U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);

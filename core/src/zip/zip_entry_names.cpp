@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "utf8.hpp"
 #include "zip_format.hpp"
@@ -31,7 +32,19 @@ constexpr char16_t cp437_high[128] = {
 
 bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+constexpr std::uint64_t every_byte = 0x0101010101010101ull;
+
+// Up to eight bytes of `name` from `at` on, zero-padded, with ASCII capitals
+// made small all at once: names are hashed on every open.
+std::uint64_t folded_word(std::string_view name, std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    const std::uint64_t low_bits = word & (0x7f * every_byte);
+    const std::uint64_t from_a = low_bits + (0x80 - 'A') * every_byte;      // top bit set from 'A' on
+    const std::uint64_t past_z = low_bits + (0x80 - 'Z' - 1) * every_byte;  // and from past 'Z' on
+    const std::uint64_t capitals = from_a & ~past_z & ~word & (0x80 * every_byte);
+    return word | capitals >> 2;
+}
 
 // The name for an error message, which must itself be UTF-8.
 std::string escaped(std::string_view bytes) {
@@ -51,7 +64,7 @@ std::string escaped(std::string_view bytes) {
 }  // namespace
 
 Result<std::string> decode_entry_name(std::string_view stored, std::uint16_t flags) {
-    if (std::none_of(stored.begin(), stored.end(), is_high)) return std::string(stored);
+    if (is_ascii(stored)) return std::string(stored);
     if (flags & zip_format::flag_utf8_name) {
         if (!is_valid_utf8(stored)) return ZandrelError::zip("entry name is not valid UTF-8: " + escaped(stored));
         return std::string(stored);
@@ -68,18 +81,19 @@ Result<std::string> decode_entry_name(std::string_view stored, std::uint16_t fla
 }
 
 std::size_t FoldedNameHash::operator()(std::string_view name) const {
-    // FNV-1a over the folded bytes
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(fold(c));
-        hash *= 0x100000001b3ull;
+    std::uint64_t hash = name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        hash = (hash ^ folded_word(name, at)) * 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
     }
     return static_cast<std::size_t>(hash);
 }
 
 bool FoldedNameEqual::operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+        if (folded_word(a, at) != folded_word(b, at)) return false;
+    return true;
 }
 
 }  // namespace zandrel
