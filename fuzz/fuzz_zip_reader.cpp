@@ -1,14 +1,20 @@
 // Feeds arbitrary bytes to the ZIP reader as an archive file and reads every
 // entry, then copies each entry raw and re-timed into a writer on /dev/null so
 // the record rewriting runs on whatever the reader accepted. Opening every
-// entry at once must agree with opening them one by one (aborts otherwise).
+// entry at once must agree with opening them one by one, no two names of an
+// accepted archive may be equal ignoring ASCII case (so each finds its own
+// entry), and no two entries that open may share a byte (aborts otherwise).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zip_reader.hpp"
 #include "zip_writer.hpp"
@@ -26,6 +32,27 @@ const std::string& input_path() {
     return path;
 }
 
+// Checked here without the reader's own folding, so a fault there shows.
+void require_distinct_names(const zandrel::ZipReader& reader) {
+    std::set<std::string> folded;
+    for (std::size_t i = 0; i < reader.entry_count(); ++i) {
+        std::string name = reader.entry(i).name;
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (!folded.insert(name).second) std::abort();
+    }
+}
+
+// [local header, end of data and descriptor) of the entries that open.
+void require_disjoint_entries(const zandrel::ZipReader& reader) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    for (std::size_t i = 0; i < reader.entry_count(); ++i)
+        if (auto opened = reader.open_entry(i)) spans.emplace_back(opened->local_header_offset, opened->data_end);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i - 1].second > spans[i].first) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto reader = zandrel::ZipReader::open(input_path());
     if (!reader) return 0;
+    require_distinct_names(*reader);
+    require_disjoint_entries(*reader);
     zandrel::ZipWriter raw_copy(sink_fd);
     zandrel::ZipWriter retimed(sink_fd);
     std::string first_failure;
@@ -49,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zandrel::Status every = reader->open_every_entry();
     if ((every ? std::string() : every.error().display()) != first_failure) std::abort();
     for (std::size_t i = 0; i < reader->entry_count(); ++i) {
-        (void)reader->find(reader->entry(i).name);
+        if (reader->find(reader->entry(i).name) != i) std::abort();
         auto opened = reader->open_entry(i);
         if (opened) (void)reader->read_entry(*opened);
         (void)raw_copy.copy_raw(*reader, i);

@@ -3,6 +3,8 @@
 `deck_parts()` gives the parts of a minimal valid deck (one master, one
 layout, a theme and the requested slides); `write_package()` zips any part
 mapping, so a test can start from the deck and change or drop single parts.
+The byte-level helpers at the end change a written archive where zipfile
+cannot: stored names, central records, end records.
 """
 
 import struct
@@ -217,4 +219,50 @@ def write_raw_zip(path, entries):
         out.write(directory)
         out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory),
                               directory_offset, 0))
+
+
+def replace_name_bytes(path, old, new):
+    """Replaces an entry's stored name (local header and central record) by bytes of equal length."""
+    data = path.read_bytes()
+    assert len(old) == len(new) and data.count(old) == 2, (old, data.count(old))
+    path.write_bytes(data.replace(old, new))
+    return path
+
+
+def _end_record(data):
+    return data.rindex(b"PK\x05\x06")
+
+
+def central_record_offsets(data):
+    """Entry name -> offset of its central record, for archives without ZIP64 records."""
+    end = _end_record(data)
+    position = struct.unpack_from("<I", data, end + 16)[0]
+    offsets = {}
+    while position < end:
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, position + 28)
+        offsets[data[position + 46:position + 46 + name_length].decode("cp437")] = position
+        position += 46 + name_length + extra_length + comment_length
+    return offsets
+
+
+def point_entry_at(path, name, other):
+    """Makes the central record of `name` point at the local header of `other`."""
+    data = bytearray(path.read_bytes())
+    records = central_record_offsets(bytes(data))
+    data[records[name] + 42:records[name] + 46] = data[records[other] + 42:records[other] + 46]
+    path.write_bytes(bytes(data))
+    return path
+
+
+def drop_zip64_end_records(path):
+    """Removes the ZIP64 end records zipfile adds past 65,535 entries, leaving
+    the end record's 16-bit count wrapped, as writers without ZIP64 do."""
+    data = path.read_bytes()
+    end = _end_record(data)
+    assert data[end - 20:end - 16] == b"PK\x06\x07"
+    zip64_record = struct.unpack_from("<Q", data, end - 20 + 8)[0]
+    count = struct.unpack_from("<Q", data, zip64_record + 32)[0]
+    end_record = bytearray(data[end:])
+    struct.pack_into("<HH", end_record, 8, count % 65536, count % 65536)
+    path.write_bytes(data[:zip64_record] + bytes(end_record))
     return path

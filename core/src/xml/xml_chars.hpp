@@ -1,4 +1,5 @@
-// Characters of XML text: stepping through UTF-8 one code point at a time, and
+// Characters of XML text: stepping through UTF-8 one code point at a time
+// (validating and encoding UTF-8 live in base, utf8.hpp), and
 // the check every text-writing operation runs on caller text before it
 // touches any file.
 #pragma once
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "result.hpp"
+#include "utf8.hpp"
 
 namespace zandrel {
 
@@ -24,12 +26,6 @@ struct Utf8Step {
 // The character starting at `offset` (which must be < text.size()).
 // Surrogates, overlong forms and values past U+10FFFF are ill-formed.
 Utf8Step decode_utf8_step(std::string_view text, std::size_t offset);
-
-// True when the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view bytes);
-
-// Appends the UTF-8 form of a code point (at most U+10FFFF).
-void append_utf8(std::string& out, char32_t code_point);
 
 // Appends text with its line ends as an XML parser reports them: CR LF and a
 // lone CR become LF.

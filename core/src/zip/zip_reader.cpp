@@ -16,6 +16,8 @@
 
 #include "file_io.hpp"
 #include "inflate_stream.hpp"
+#include "zip_entry_layout.hpp"
+#include "zip_entry_names.hpp"
 #include "zip_format.hpp"
 
 namespace zandrel {
@@ -37,10 +39,23 @@ struct DirectoryLocation {
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
     std::uint64_t count = 0;
+    // Only the end record's 16-bit count: writers that leave out the ZIP64
+    // records let it wrap past 65,535 entries.
+    bool count_wraps = false;
 };
 
 bool range_within(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
     return offset <= limit && size <= limit - offset;
+}
+
+// The directory must end where the end records begin: bytes between them
+// could hold records that the count and size leave out.
+Result<DirectoryLocation> directory_ending_at(DirectoryLocation location, std::uint64_t end_records) {
+    if (!range_within(location.offset, location.size, end_records))
+        return ZandrelError::zip("central directory lies outside the file");
+    if (location.offset + location.size != end_records)
+        return ZandrelError::zip("central directory ends before its end record");
+    return location;
 }
 
 // Reads the ZIP64 end record that the locator at `locator_offset` points to.
@@ -53,10 +68,7 @@ Result<DirectoryLocation> read_zip64_end(int fd, std::uint64_t locator_offset,
     ZANDREL_CHECK(read_exact_at(fd, record.data(), record.size(), record_offset));
     if (load_u32(record, 0) != zip64_end_record_signature)
         return ZandrelError::zip("invalid zip64 end of central directory record");
-    DirectoryLocation location{load_u64(record, 48), load_u64(record, 40), load_u64(record, 32)};
-    if (!range_within(location.offset, location.size, record_offset))
-        return ZandrelError::zip("central directory lies outside the file");
-    return location;
+    return directory_ending_at({load_u64(record, 48), load_u64(record, 40), load_u64(record, 32)}, record_offset);
 }
 
 // Interprets the end record at `tail[at]`, where `tail` holds the file's last
@@ -71,10 +83,8 @@ Result<DirectoryLocation> read_end_records(int fd, std::string_view tail,
         if (load_u32(locator, 0) == zip64_locator_signature)
             return read_zip64_end(fd, locator_offset, locator);
     }
-    DirectoryLocation location{load_u32(tail, at + 16), load_u32(tail, at + 12), load_u16(tail, at + 10)};
-    if (!range_within(location.offset, location.size, end_offset))
-        return ZandrelError::zip("central directory lies outside the file");
-    return location;
+    return directory_ending_at({load_u32(tail, at + 16), load_u32(tail, at + 12), load_u16(tail, at + 10), true},
+                               end_offset);
 }
 
 // Searches the end record backwards from the end of the file: an archive
@@ -129,13 +139,16 @@ Status apply_zip64_extra(ZipEntry& entry) {
     return {};
 }
 
-Result<std::vector<ZipEntry>> parse_central_directory(std::string_view directory, std::uint64_t count) {
-    if (count > directory.size() / central_header_size)
+// Reads every record in the directory's bytes. Their number must be the
+// count of the end records (modulo 65,536 where that count may have wrapped),
+// so a damaged directory fails instead of giving some of its entries.
+Result<std::vector<ZipEntry>> parse_central_directory(std::string_view directory,
+                                                      const DirectoryLocation& location) {
+    if (location.count > directory.size() / central_header_size)
         return ZandrelError::zip("truncated central directory");
     std::vector<ZipEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count));
-    std::size_t pos = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
+    entries.reserve(static_cast<std::size_t>(location.count));
+    for (std::size_t pos = 0; pos < directory.size();) {
         if (directory.size() - pos < central_header_size) return ZandrelError::zip("truncated central directory");
         const std::string_view record = directory.substr(pos);
         if (load_u32(record, 0) != central_header_signature)
@@ -159,7 +172,9 @@ Result<std::vector<ZipEntry>> parse_central_directory(std::string_view directory
         entry.internal_attributes = load_u16(record, 36);
         entry.external_attributes = load_u32(record, 38);
         entry.local_header_offset = load_u32(record, 42);
-        entry.name = record.substr(central_header_size, name_length);
+        const std::string_view stored_name = record.substr(central_header_size, name_length);
+        ZANDREL_TRY(entry.name, decode_entry_name(stored_name, entry.flags));
+        if (entry.name != stored_name) entry.cp437_name = stored_name;
         entry.central_extra = record.substr(central_header_size + name_length, extra_length);
         entry.comment = record.substr(central_header_size + name_length + extra_length, comment_length);
         entry.uncompressed_size_in_zip64 = entry.uncompressed_size == u32_saturated;
@@ -170,6 +185,10 @@ Result<std::vector<ZipEntry>> parse_central_directory(std::string_view directory
         entries.push_back(std::move(entry));
         pos += record_size;
     }
+    const std::uint64_t found = entries.size();
+    if (location.count_wraps ? found % 0x10000 != location.count : found != location.count)
+        return ZandrelError::zip("central directory holds " + std::to_string(found) +
+                                 " entries where its end record says " + std::to_string(location.count));
     return entries;
 }
 
@@ -238,8 +257,10 @@ struct ZipReader::Archive {
     int fd = -1;
     std::uint64_t file_size = 0;
     std::vector<ZipEntry> entries;
-    // Keys view the names held by `entries`.
-    std::unordered_map<std::string_view, std::size_t> index_by_name;
+    // Where each entry's bytes must end (entry_end_limits).
+    std::vector<std::uint64_t> end_limits;
+    // Keys view the names held by `entries`; no two fold to the same name.
+    std::unordered_map<std::string_view, std::size_t, FoldedNameHash, FoldedNameEqual> index_by_name;
 
     Archive() = default;
     Archive(const Archive&) = delete;
@@ -332,10 +353,12 @@ Result<ZipReader> ZipReader::open(const std::string& path) {
     ZANDREL_TRY(const DirectoryLocation location, std::move(found));
     std::string directory(static_cast<std::size_t>(location.size), '\0');
     ZANDREL_CHECK(read_exact_at(archive->fd, directory.data(), directory.size(), location.offset));
-    ZANDREL_TRY(archive->entries, parse_central_directory(directory, location.count));
+    ZANDREL_TRY(archive->entries, parse_central_directory(directory, location));
     archive->index_by_name.reserve(archive->entries.size());
     for (std::size_t i = 0; i < archive->entries.size(); ++i)
-        archive->index_by_name.emplace(archive->entries[i].name, i);
+        if (!archive->index_by_name.emplace(archive->entries[i].name, i).second)
+            return ZandrelError::zip("duplicate entry name " + archive->entries[i].name);
+    ZANDREL_TRY(archive->end_limits, entry_end_limits(archive->entries, archive->file_size));
     return ZipReader(std::move(archive));
 }
 
@@ -349,8 +372,10 @@ const ZipEntry& ZipReader::entry(std::size_t index) const {
 }
 
 std::optional<std::size_t> ZipReader::find(std::string_view name) const {
+    // the index ignores case; the one name it may hold must match exactly
     const auto found = archive_->index_by_name.find(name);
-    if (found == archive_->index_by_name.end()) return std::nullopt;
+    if (found == archive_->index_by_name.end() || archive_->entries[found->second].name != name)
+        return std::nullopt;
     return found->second;
 }
 
@@ -412,6 +437,7 @@ Result<OpenedEntry> ZipReader::Archive::open_entry(std::size_t index, const File
         if (length > tail.size()) return outside();
         opened.data_end += length;
     }
+    if (opened.data_end > end_limits[index]) return ZandrelError::zip("entries overlap");
     return opened;
 }
 

@@ -11,12 +11,17 @@
 // encrypted or legacy binary (OLE) document" for a file that starts with the
 // OLE compound file signature and has no usable end record, otherwise
 // "end of central directory record not found" for a file that is not an
-// archive, "central directory lies outside the file",
-// "truncated central directory", "invalid central directory header",
-// "invalid zip64 end of central directory record", "invalid zip64 extra field
-// in entry {name}". open_entry gives Zip "entry index {i} is out of range",
+// archive, "central directory lies outside the file", "central directory
+// ends before its end record", "truncated central directory", "invalid
+// central directory header", "central directory holds {n} entries where its
+// end record says {count}" (a 16-bit count that wrapped past 65,535 entries
+// agrees modulo 65,536), "invalid zip64 end of central directory record",
+// "invalid zip64 extra field in entry {name}", "entry name is not valid
+// UTF-8: {name}", "duplicate entry name {name}" (the later of two names equal
+// ignoring ASCII case), "entries overlap". open_entry gives Zip "entry index {i} is out of range",
 // "encrypted entries are not supported", "unsupported compression method {n}",
-// "invalid local header of entry {name}", "entry {name} lies outside the file".
+// "invalid local header of entry {name}", "entry {name} lies outside the file",
+// "entries overlap" (its local header or data descriptor reaches the next).
 // Reads give Io "crc mismatch in entry {name}", "size mismatch in entry
 // {name}", "invalid deflate data in entry {name}", "declared size of entry
 // {name} exceeds what its compressed data can hold", "entry {name} is too
@@ -30,6 +35,9 @@
 // stream through a window of about 1 MiB, so streaming, verifying and raw
 // copies run in bounded memory whatever an entry inflates to. No entry ever
 // hands on more than its declared size.
+//
+// Every record in the directory's bytes is an entry, so none is lost or
+// doubled. Names are UTF-8: one without the UTF-8 flag is read as CP437.
 //
 // One reader serves one thread; `share` gives each further thread a reader of
 // its own over the same open file and directory. Nothing is mapped; entries are read with positioned reads, so
@@ -57,7 +65,10 @@ inline constexpr std::uint64_t max_held_entry_size = std::uint64_t{512} << 20;
 // One central-directory record, with every field kept so a raw copy can
 // reproduce it exactly.
 struct ZipEntry {
-    std::string name;
+    std::string name;  // UTF-8: what the library looks up and reports
+    // The stored bytes of a name without the UTF-8 flag that are not ASCII
+    // (CP437, which `name` holds decoded), else empty; copies write these.
+    std::string cp437_name;
     std::uint16_t version_made_by = 0;
     std::uint16_t version_needed = 0;
     std::uint16_t flags = 0;
@@ -82,6 +93,7 @@ struct ZipEntry {
     bool disk_number_start_in_zip64 = false;
 
     bool is_directory() const { return !name.empty() && name.back() == '/'; }
+    std::string_view name_as_stored() const { return cp437_name.empty() ? name : cp437_name; }
 };
 
 // An entry whose local header was checked: where its compressed bytes lie.
@@ -106,7 +118,7 @@ public:
     std::size_t entry_count() const;
     // An index past the end gives an empty entry.
     const ZipEntry& entry(std::size_t index) const;
-    // The first entry with exactly this name.
+    // The entry with exactly this name.
     std::optional<std::size_t> find(std::string_view name) const;
 
     // Zip error when the entry cannot be opened.

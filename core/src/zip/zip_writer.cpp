@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 
 #include "file_io.hpp"
+#include "zip_entry_names.hpp"
 #include "zip_format.hpp"
 
 namespace zandrel {
@@ -37,7 +38,8 @@ std::uint32_t fixed_u32(bool in_zip64, std::uint64_t value) {
 // hold all ones; `entry.central_extra` must already carry those values.
 std::string central_record(const ZipEntry& entry) {
     std::string record;
-    record.reserve(central_header_size + entry.name.size() + entry.central_extra.size() + entry.comment.size());
+    const std::string_view name = entry.name_as_stored();
+    record.reserve(central_header_size + name.size() + entry.central_extra.size() + entry.comment.size());
     append_u32(record, central_header_signature);
     append_u16(record, entry.version_made_by);
     append_u16(record, entry.version_needed);
@@ -48,14 +50,14 @@ std::string central_record(const ZipEntry& entry) {
     append_u32(record, entry.crc32);
     append_u32(record, fixed_u32(entry.compressed_size_in_zip64, entry.compressed_size));
     append_u32(record, fixed_u32(entry.uncompressed_size_in_zip64, entry.uncompressed_size));
-    append_u16(record, static_cast<std::uint16_t>(entry.name.size()));
+    append_u16(record, static_cast<std::uint16_t>(name.size()));
     append_u16(record, static_cast<std::uint16_t>(entry.central_extra.size()));
     append_u16(record, static_cast<std::uint16_t>(entry.comment.size()));
     append_u16(record, entry.disk_number_start_in_zip64 ? u16_saturated : entry.disk_number_start);
     append_u16(record, entry.internal_attributes);
     append_u32(record, entry.external_attributes);
     append_u32(record, fixed_u32(entry.local_header_offset_in_zip64, entry.local_header_offset));
-    record += entry.name;
+    record += name;
     record += entry.central_extra;
     record += entry.comment;
     return record;
@@ -132,17 +134,13 @@ std::string local_header(const ZipEntry& entry) {
     append_u32(header, entry.crc32);
     append_u32(header, fixed_u32(entry.compressed_size_in_zip64, entry.compressed_size));
     append_u32(header, fixed_u32(entry.uncompressed_size_in_zip64, entry.uncompressed_size));
-    append_u16(header, static_cast<std::uint16_t>(entry.name.size()));
+    const std::string_view name = entry.name_as_stored();
+    append_u16(header, static_cast<std::uint16_t>(name.size()));
     append_u16(header, static_cast<std::uint16_t>(entry.central_extra.size()));
-    header += entry.name;
+    header += name;
     header += entry.central_extra;
     return header;
 }
-
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -155,7 +153,8 @@ struct ZipWriter::State {
     std::uint64_t offset = 0;
     std::uint64_t count = 0;
     std::string central_directory;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> names;
+    // folded as the reader folds them, so no output holds names it refuses
+    std::unordered_set<std::string, FoldedNameHash, FoldedNameEqual> names;
     bool finished = false;
     bool failed = false;
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
@@ -269,6 +268,7 @@ Status ZipWriter::copy_unverified_with_new_timestamp(const ZipReader& reader, co
     ZipEntry output = fresh_entry(input.name, input.method, options, input.crc32, input.compressed_size,
                                   input.uncompressed_size);
     output.flags = input.flags & kept_flags;
+    output.cp437_name = input.cp437_name;
     ZANDREL_CHECK(state_->write_local_header(output));
     ZANDREL_CHECK(state_->copy_now(reader, opened.data_offset, input.compressed_size));
     state_->add_central_record(output);

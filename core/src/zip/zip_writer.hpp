@@ -2,8 +2,8 @@
 // compressed bytes kept verbatim), new entries deflated or stored, directory
 // entries, and ZIP64 records only where sizes, offsets or counts need them.
 //
-// Errors: starting an entry under a name already written, or a raw copy that
-// fails, gives Zip; writing entry data gives Io; finishing gives Zip.
+// Errors: starting an entry under a name already written (ignoring ASCII case,
+// as the reader does), or a raw copy that fails, gives Zip; writing entry data gives Io; finishing gives Zip.
 //
 // Texts: Zip "duplicate entry name {name}", "unsupported compression method
 // {n}", "directory entry name must end with '/': {name}", "entry name is too
@@ -51,8 +51,9 @@ public:
     // The same for an entry the caller has opened already.
     Status copy_raw(const ZipReader& reader, const OpenedEntry& opened);
     // The input entry's compressed bytes under a fresh header with the given
-    // date and time, nothing recompressed and nothing checked: the caller
-    // verifies the entry (ZipReader::verify_entry) before it trusts the output.
+    // date and time and the name as stored, nothing recompressed and nothing
+    // checked: the caller verifies the entry (ZipReader::verify_entry) before
+    // it trusts the output.
     // Used where every entry must get a new timestamp. The method stays the
     // input's; options.method is ignored. Io when copying the bytes fails.
     Status copy_unverified_with_new_timestamp(const ZipReader& reader, std::size_t index,

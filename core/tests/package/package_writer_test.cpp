@@ -181,9 +181,8 @@ TEST_F(PackageWriterTest, AResultThatCannotBePrintedLeavesTheOutputPathAlone) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {input_path, output_path,
-         "invalid input: result cannot be written as JSON: [json.exception.type_error.316] "
-         "invalid UTF-8 byte at index 4: 0xFF"},
+        // a name flagged UTF-8 that is not never reaches the record: the archive is refused at open
+        {input_path, output_path, "zip error: entry name is not valid UTF-8: ppt/\\xFF.xml"},
         {good_input, odd_output,
          "invalid input: result cannot be written as JSON: [json.exception.type_error.316] "
          "invalid UTF-8 byte at index " + std::to_string(odd_byte) + ": 0xFE"},

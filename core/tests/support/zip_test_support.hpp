@@ -1,9 +1,12 @@
 // Helpers of the ZIP tests: archives laid out byte by byte (so headers can
-// lie), independent checks through Python's zipfile and unzip, and byte
-// ranges of files.
+// lie), output files for writers, independent checks through Python's zipfile
+// and unzip, and byte ranges of files.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +116,22 @@ inline std::string raw_archive(const std::vector<RawEntry>& entries, std::string
     archive += comment;
     return archive;
 }
+
+// An output file for a writer, optionally starting far into the file (the
+// gap stays sparse), closed at scope end.
+class Output {
+public:
+    explicit Output(const std::string& path, std::uint64_t start = 0) {
+        ::unlink(path.c_str());  // see replace_file
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (start > 0) ::lseek(fd_, static_cast<off_t>(start), SEEK_SET);
+    }
+    ~Output() { ::close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
 
 inline bool tool_available(const std::string& command) {
     return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;

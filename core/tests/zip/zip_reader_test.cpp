@@ -8,6 +8,7 @@
 #include "zip_format.hpp"
 #include "zip_reader.hpp"
 #include "zip_test_support.hpp"
+#include "zip_writer.hpp"
 
 namespace zandrel {
 namespace {
@@ -108,7 +109,7 @@ TEST(ZipReaderCorpus, MalformedDecksOpenOrFailCleanly) {
         {"phppresentation__Sample_01_Simple.pptx", "success"},
         {"poi__Divino_Revelado.pptx", "zip error: end of central directory record not found"},
         {"poi__clusterfuzz-testcase-minimized-POIFuzzer-5205835528404992.pptx",
-         "zip error: invalid central directory header"},
+         "zip error: central directory ends before its end record"},
         {"poi__clusterfuzz-testcase-minimized-POIXSLFFuzzer-6254434927378432.pptx",
          "zip error: end of central directory record not found"},
         {"python-pptx__missing_rels_item.pptx", "success"},
@@ -150,16 +151,87 @@ TEST(ZipReader, FindsTheEndRecordBehindAComment) {
     EXPECT_EQ(contents, (std::vector<std::string>{"alpha", "<b/>"}));
 }
 
-TEST(ZipReader, FindReturnsTheFirstOfDuplicateNames) {
+RawEntry utf8_named(std::string name, std::string content) {
+    RawEntry entry = stored_entry(std::move(name), std::move(content));
+    entry.flags = zip_format::flag_utf8_name;
+    return entry;
+}
+
+TEST(ZipReader, NamesEqualIgnoringAsciiCaseAreRefused) {
+    const std::vector<std::pair<std::vector<RawEntry>, std::string>> cases = {
+        {{stored_entry("x", "1"), stored_entry("y", "2"), stored_entry("x", "3")},
+         "zip error: duplicate entry name x"},
+        {{stored_entry("ppt/slides/slide1.xml", "1"), stored_entry("PPT/Slides/Slide1.XML", "2")},
+         "zip error: duplicate entry name PPT/Slides/Slide1.XML"},
+        {{stored_entry("ppt/", ""), stored_entry("Ppt/", "")}, "zip error: duplicate entry name Ppt/"},
+        // one name stored twice: CP437 0x81 and UTF-8 C3 BC are both u-umlaut
+        {{stored_entry("\x81.xml", "1"), utf8_named("\xC3\xBC.xml", "2")},
+         "zip error: duplicate entry name \xC3\xBC.xml"},
+        // only ASCII letters fold; '[' and '{', '@' and '`' differ in the bit
+        // that case flips in letters
+        {{utf8_named("\xC3\xA4.xml", "1"), utf8_named("\xC3\x84.xml", "2"), stored_entry("[a].xml", "3"),
+          stored_entry("{a}.xml", "4"), stored_entry("@", "5"), stored_entry("`", "6"), stored_entry("a.xm", "7")},
+         "success"},
+    };
     TempDir temp;
-    replace_file(temp.file("a.zip"), raw_archive({stored_entry("x", "1"), stored_entry("y", "2"), stored_entry("x", "3")}));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        replace_file(temp.file("n.zip"), raw_archive(cases[i].first));
+        EXPECT_EQ(describe(read_everything(temp.file("n.zip"))), cases[i].second);
+    }
+}
+
+TEST(ZipReader, FindMatchesNamesExactly) {
+    TempDir temp;
+    replace_file(temp.file("a.zip"), raw_archive({stored_entry("ppt/Slides/slide1.xml", "1"), stored_entry("y", "2")}));
     auto reader = ZipReader::open(temp.file("a.zip"));
     ASSERT_TRUE(reader.ok()) << reader.error().display();
-    ASSERT_EQ(reader->entry_count(), 3u);
-    EXPECT_EQ(reader->find("x"), std::optional<std::size_t>(0));
+    EXPECT_EQ(reader->find("ppt/Slides/slide1.xml"), std::optional<std::size_t>(0));
     EXPECT_EQ(reader->find("y"), std::optional<std::size_t>(1));
-    EXPECT_EQ(reader->find("X"), std::nullopt);
+    EXPECT_EQ(reader->find("ppt/slides/slide1.xml"), std::nullopt);
+    EXPECT_EQ(reader->find("Y"), std::nullopt);
     EXPECT_EQ(reader->find(""), std::nullopt);
+}
+
+TEST(ZipReader, NamesWithoutTheUtf8FlagAreCp437) {
+    TempDir temp;
+    std::string every_high_byte;
+    for (int byte = 0x80; byte <= 0xff; ++byte) every_high_byte.push_back(static_cast<char>(byte));
+    replace_file(temp.file("c.zip"), raw_archive({stored_entry("ppt/media/" + every_high_byte, "1"),
+                                                 utf8_named("ppt/media/\xC3\xBC.png", "2"),
+                                                 stored_entry("plain.xml", "3")}));
+    auto reader = ZipReader::open(temp.file("c.zip"));
+    ASSERT_TRUE(reader.ok()) << reader.error().display();
+    EXPECT_EQ(reader->entry(0).cp437_name, "ppt/media/" + every_high_byte);
+    EXPECT_EQ(reader->entry(0).name_as_stored(), "ppt/media/" + every_high_byte);
+    EXPECT_EQ(reader->find(reader->entry(0).name), std::optional<std::size_t>(0));
+    EXPECT_EQ(reader->entry(1).name, "ppt/media/\xC3\xBC.png");
+    EXPECT_EQ(reader->entry(2).name, "plain.xml");
+    EXPECT_EQ(reader->entry(1).cp437_name + reader->entry(2).cp437_name, "");
+    if (!tool_available("python3")) GTEST_SKIP() << "python3 not found";
+    // Python's zipfile decodes such names as CP437 too
+    const std::string out = temp.file("names.txt");
+    const std::string command = "python3 -c 'import zipfile,sys\n"
+                                "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).namelist()[0].encode())' " +
+                                shell_quote(temp.file("c.zip")) + " > " + shell_quote(out);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(reader->entry(0).name, read_file(out));
+}
+
+TEST(ZipReader, NamesFlaggedUtf8MustBeUtf8) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"bad\xC3(.xml", "bad\\xC3(.xml"},
+        {"\xFF", "\\xFF"},
+        {"cut\xE2\x82", "cut\\xE2\\x82"},
+        {"\xED\xA0\x80.xml", "\\xED\\xA0\\x80.xml"},  // a surrogate
+        {"\xC0\xAF", "\\xC0\\xAF"},                    // an overlong '/'
+    };
+    TempDir temp;
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        replace_file(temp.file("u.zip"), raw_archive({stored_entry("a.xml", "1"), utf8_named(name, "2")}));
+        EXPECT_EQ(describe(read_everything(temp.file("u.zip"))), "zip error: entry name is not valid UTF-8: " + shown);
+    }
 }
 
 TEST(ZipReader, SharedReadersReadOnOtherThreadsAndOutliveTheFirst) {
@@ -209,7 +281,8 @@ TEST(ZipReader, SharedReadersReadOnOtherThreadsAndOutliveTheFirst) {
 TEST(ZipReader, OpeningEveryEntryReportsTheFirstFailureInDirectoryOrder) {
     TempDir temp;
     std::vector<RawEntry> entries;
-    for (int i = 0; i < 4; ++i) entries.push_back(stored_entry("e" + std::to_string(i), std::string(10 * (i + 1), 'x')));
+    // e1 and e3 are of one size, so swapping their headers makes no overlap
+    for (int i = 0; i < 4; ++i) entries.push_back(stored_entry("e" + std::to_string(i), std::string(10 * (i % 2 + 1), 'x')));
     std::vector<std::uint32_t> offsets;
     std::uint32_t offset = 0;
     for (const RawEntry& entry : entries) {
@@ -389,6 +462,96 @@ TEST(ZipReader, BrokenDirectoriesFailToOpen) {
         auto reader = ZipReader::open(temp.file("b.zip"));
         ASSERT_FALSE(reader.ok());
         EXPECT_EQ(reader.error().display(), "zip error: " + cases[i].second);
+    }
+}
+
+TEST(ZipReader, EveryRecordInTheDirectoryIsAnEntry) {
+    using namespace zip_format;
+    TempDir temp;
+    // more entries than the end record's 16-bit count holds, and no ZIP64
+    // records: the count wraps to 1
+    std::vector<RawEntry> many;
+    for (int i = 0; i < 65537; ++i) many.push_back(stored_entry("e" + std::to_string(i), i % 1000 ? "" : "k"));
+    const std::string wrapped = raw_archive(many);
+    const std::size_t end = wrapped.size() - end_record_size;
+    ASSERT_EQ(load_u16(wrapped, end + 10), 1);
+    replace_file(temp.file("wrapped.zip"), wrapped);
+    auto reader = ZipReader::open(temp.file("wrapped.zip"));
+    ASSERT_TRUE(reader.ok()) << reader.error().display();
+    ASSERT_EQ(reader->entry_count(), 65537u);
+    EXPECT_EQ(reader->find("e65536"), std::optional<std::size_t>(65536));
+    EXPECT_TRUE(reader->open_every_entry().ok());
+    auto last = reader->open_entry(65000);
+    ASSERT_TRUE(last.ok()) << last.error().display();
+    EXPECT_EQ(*reader->read_entry(*last), "k");
+
+    auto patched = [](std::string archive, std::size_t at, std::uint32_t value, bool wide) {
+        std::string bytes;
+        wide ? append_u32(bytes, value) : append_u16(bytes, static_cast<std::uint16_t>(value));
+        return archive.replace(at, bytes.size(), bytes);
+    };
+    const std::string three = raw_archive({stored_entry("a", "1"), stored_entry("b", "2"), stored_entry("c", "3")});
+    const std::size_t three_end = three.size() - end_record_size;
+    const std::uint32_t two_records = 2 * (central_header_size + 1);
+    // ZIP64 counts do not wrap: records that agree only modulo 65,536 lie
+    {
+        Output file(temp.file("zip64.zip"));
+        ZipWriter writer(file.fd());
+        // names long enough for the directory to have room for the count below
+        const std::string prefix(50, 'd');
+        for (int i = 0; i < 65535; ++i) ASSERT_TRUE(writer.add_directory(prefix + std::to_string(i) + "/", {}).ok());
+        ASSERT_TRUE(writer.finish().ok());
+    }
+    const std::string zip64 = read_file(temp.file("zip64.zip"));
+    const std::size_t zip64_record = load_u64(zip64, zip64.size() - end_record_size - zip64_locator_size + 8);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {patched(wrapped, end + 10, 2, false), "central directory holds 65537 entries where its end record says 2"},
+        {patched(three, three_end + 10, 2, false), "central directory holds 3 entries where its end record says 2"},
+        // a size that leaves out the last record, with or without the count
+        {patched(three, three_end + 12, two_records, true), "central directory ends before its end record"},
+        {patched(patched(three, three_end + 12, two_records, true), three_end + 10, 2, false),
+         "central directory ends before its end record"},
+        {patched(zip64, zip64_record + 32, 65535 + 65536, true),
+         "central directory holds 65535 entries where its end record says 131071"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        replace_file(temp.file("count.zip"), cases[i].first);
+        auto refused = ZipReader::open(temp.file("count.zip"));
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().display(), "zip error: " + cases[i].second);
+    }
+}
+
+TEST(ZipReader, EntriesThatShareBytesAreRefused) {
+    // three entries "a.txt", "b.txt", "c.txt" of 30 + 5 + 5 bytes each
+    using Spoil = std::function<void(std::vector<RawEntry>&)>;
+    const std::vector<std::pair<Spoil, std::string>> cases = {
+        {[](auto& e) { e[1].local_header_offset = 0; }, "zip error: entries overlap"},
+        // many records pointing into one stream
+        {[](auto& e) { for (auto& entry : e) entry.local_header_offset = 40; }, "zip error: entries overlap"},
+        // the central record alone shows the data running into the next header
+        {[](auto& e) { e[0].compressed_size = e[0].uncompressed_size = 11; }, "zip error: entries overlap"},
+        // only the local header's name length shows it
+        {[](auto& e) { e[0].compressed_size = e[0].uncompressed_size = 10; }, "zip error: entries overlap"},
+        // a header inside the data of the entry before it
+        {[](auto& e) { e[2].local_header_offset = 40 + 35; }, "zip error: entries overlap"},
+        {[](auto& e) { std::swap(e[0].local_header_offset, e[2].local_header_offset); }, "success"},
+        {[](auto&) {}, "success"},
+    };
+    TempDir temp;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<RawEntry> entries;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            entries.push_back(stored_entry(name, "alpha"));
+            entries.back().local_header_offset = static_cast<std::uint32_t>(40 * (entries.size() - 1));
+        }
+        cases[i].first(entries);
+        replace_file(temp.file("o.zip"), raw_archive(entries));
+        EXPECT_EQ(describe(read_everything(temp.file("o.zip"))), cases[i].second);
+        const auto [one_by_one, together] = opened_one_by_one_and_together(temp.file("o.zip"));
+        EXPECT_EQ(together, one_by_one);
     }
 }
 

@@ -14,22 +14,6 @@ namespace {
 
 using namespace testing;
 
-// An output file for a writer, optionally starting far into the file (the
-// gap stays sparse), closed at scope end.
-class Output {
-public:
-    explicit Output(const std::string& path, std::uint64_t start = 0) {
-        ::unlink(path.c_str());  // see replace_file
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (start > 0) ::lseek(fd_, static_cast<off_t>(start), SEEK_SET);
-    }
-    ~Output() { ::close(fd_); }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
 // Every central-record field except the offset, for comparing copies.
 std::string central_fields(const ZipEntry& e) {
     return e.name + "|" + std::to_string(e.version_made_by) + "|" + std::to_string(e.version_needed) + "|" +
@@ -261,6 +245,48 @@ TEST(ZipWriter, RefusesASecondEntryUnderAWrittenName) {
             EXPECT_EQ(again.error().display(), "zip error: duplicate entry name " + name);
             EXPECT_EQ(writer.entries_written(), 1u);
         }
+    }
+    // part names clash ignoring ASCII case, so the reader would refuse both
+    Output file(temp.file("out.zip"));
+    ZipWriter writer(file.fd());
+    ASSERT_TRUE(writer.copy_raw(*reader, 0).ok());
+    EXPECT_EQ(writer.add_entry("PPT/Slides/Slide2.XML", "x", {}).error().display(),
+              "zip error: duplicate entry name PPT/Slides/Slide2.XML");
+    EXPECT_TRUE(writer.add_directory("Ppt/", {}).ok());
+    EXPECT_EQ(writer.add_directory("pPT/", {}).error().display(), "zip error: duplicate entry name pPT/");
+}
+
+TEST(ZipWriter, CopiesKeepTheStoredBytesOfCp437Names) {
+    TempDir temp;
+    RawEntry flagged = stored_entry("ppt/media/\xC3\xA9.png", "utf8");
+    flagged.flags = zip_format::flag_utf8_name;
+    replace_file(temp.file("in.zip"),
+                 raw_archive({stored_entry("ppt/media/\x82\x81.png", "cp437"), flagged, stored_entry("a.xml", "<a/>")}));
+    auto input = ZipReader::open(temp.file("in.zip"));
+    ASSERT_TRUE(input.ok()) << input.error().display();
+    ASSERT_EQ(input->entry(0).name, "ppt/media/\xC3\xA9\xC3\xBC.png");
+    for (const bool retime : {false, true}) {
+        SCOPED_TRACE(retime ? "retimed" : "raw");
+        {
+            Output file(temp.file("out.zip"));
+            ZipWriter writer(file.fd());
+            ASSERT_TRUE(copy_all(*input, writer, retime).ok());
+        }
+        auto output = ZipReader::open(temp.file("out.zip"));
+        ASSERT_TRUE(output.ok()) << output.error().display();
+        ASSERT_EQ(output->entry_count(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(output->entry(i).name, input->entry(i).name);
+            EXPECT_EQ(output->entry(i).name_as_stored(), input->entry(i).name_as_stored());
+            EXPECT_EQ(output->entry(i).flags & zip_format::flag_utf8_name,
+                      input->entry(i).flags & zip_format::flag_utf8_name);
+        }
+        // the local header and the central record both carry the stored bytes
+        const std::string bytes = read_file(temp.file("out.zip"));
+        const std::size_t first = bytes.find("ppt/media/\x82\x81.png");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(bytes.find("ppt/media/\x82\x81.png", first + 1), std::string::npos);
+        if (tool_available("python3")) EXPECT_TRUE(python_zipfile_accepts(temp.file("out.zip"), temp));
     }
 }
 
