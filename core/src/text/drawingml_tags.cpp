@@ -3,7 +3,8 @@
 namespace zandrel {
 
 DrawingmlTags DrawingmlTags::in_scope(const XmlNamespaceScope& scope, std::size_t content_depth) {
-    if (auto prefix = scope.prefix_for(drawingml_namespace, content_depth, "a")) return DrawingmlTags(*prefix, false);
+    static constexpr std::string_view forms[] = {drawingml_namespace, drawingml_strict_namespace};
+    if (auto prefix = scope.prefix_for(forms, content_depth, "a")) return DrawingmlTags(*prefix, false);
     return DrawingmlTags("a", true);
 }
 

@@ -1,8 +1,9 @@
 // How the DrawingML elements a text edit writes (paragraphs, runs, text,
 // breaks) are named at the place they go: with the prefix the part binds to
-// the DrawingML main namespace there, so a slide that binds it to `d`, or
-// makes it the default namespace, gets `d:r` or `r` rather than an `a:r` no
-// declaration covers.
+// the DrawingML main namespace there (Transitional or Strict), so a slide
+// that binds it to `d`, or makes it the default namespace, gets `d:r` or `r`
+// rather than an `a:r` no declaration covers, and a Strict slide's new
+// elements are in its own namespace.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 namespace zandrel {
 
 inline constexpr std::string_view drawingml_namespace = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view drawingml_strict_namespace = "http://purl.oclc.org/ooxml/drawingml/main";
 
 class DrawingmlTags {
 public:
@@ -24,8 +26,8 @@ public:
     // `XmlNamespaceScope::prefix_for`): `a` where the part binds it to
     // DrawingML there, else the prefix the part binds to it (the default
     // namespace giving unprefixed names). Where the part binds none, `a` with
-    // a declaration on each outermost new element, so the markup stands on
-    // its own whatever `a` means around it.
+    // a (Transitional) declaration on each outermost new element, so the
+    // markup stands on its own whatever `a` means around it.
     static DrawingmlTags in_scope(const XmlNamespaceScope& scope, std::size_t content_depth);
 
     void open(XmlEventWriter& writer, std::string_view local_name) const;   // <x:name>

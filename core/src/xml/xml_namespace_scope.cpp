@@ -1,5 +1,7 @@
 #include "xml_namespace_scope.hpp"
 
+#include <algorithm>
+
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {
@@ -27,7 +29,8 @@ void XmlNamespaceScope::step(const XmlEvent& event, std::size_t depth) {
     }
 }
 
-std::optional<std::string_view> XmlNamespaceScope::prefix_for(std::string_view uri, std::size_t content_depth,
+std::optional<std::string_view> XmlNamespaceScope::prefix_for(std::span<const std::string_view> uris,
+                                                              std::size_t content_depth,
                                                               std::string_view preferred) const {
     std::size_t end = bindings_.size();
     while (end > 0 && bindings_[end - 1].depth > content_depth) --end;
@@ -41,7 +44,8 @@ std::optional<std::string_view> XmlNamespaceScope::prefix_for(std::string_view u
     std::optional<std::string_view> innermost;
     for (std::size_t index = end; index-- > 0;) {
         const Binding& binding = bindings_[index];
-        if (binding.uri != uri || bound_further_in(index)) continue;
+        const bool named = std::find(uris.begin(), uris.end(), binding.uri) != uris.end();
+        if (!named || bound_further_in(index)) continue;
         if (binding.prefix == preferred) return binding.prefix;
         if (!innermost) innermost = binding.prefix;
     }

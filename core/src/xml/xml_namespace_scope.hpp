@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +31,14 @@ public:
     // when it is expanded into a start and an end tag.
     void step(const XmlEvent& event, std::size_t depth);
 
-    // The prefix ("" for the default namespace) that names `uri` in the
-    // content at `content_depth` of the element open there (for an end tag or
-    // an empty element: the reader's depth after it plus one). `preferred`
-    // when it is bound to `uri` there, else the innermost prefix bound to
-    // `uri` and not redeclared further in; none when no prefix is. Valid for
-    // the element the last step left open at that depth, or closed by it.
-    std::optional<std::string_view> prefix_for(std::string_view uri, std::size_t content_depth,
+    // The prefix ("" for the default namespace) that names one of `uris` (the
+    // forms of one namespace) in the content at `content_depth` of the
+    // element open there (for an end tag or an empty element: the reader's
+    // depth after it plus one). `preferred` when it is bound to one of them
+    // there, else the innermost prefix bound to one and not redeclared
+    // further in; none when no prefix is. Valid for the element the last
+    // step left open at that depth, or closed by it.
+    std::optional<std::string_view> prefix_for(std::span<const std::string_view> uris, std::size_t content_depth,
                                                std::string_view preferred) const;
 
 private:

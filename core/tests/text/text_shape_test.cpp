@@ -432,6 +432,11 @@ TEST(TextPrefixes, DeclarationsInScopeWhereTheMarkupGoes) {
          text_slide(body_shape("<p:txBody xmlns:a=\"urn:other\"" + bind_x + "></p:txBody>")),
          [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
          text_slide(body_shape("<p:txBody xmlns:a=\"urn:other\"" + bind_x + "><x:p><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
+        {"the Strict form of DrawingML",
+         slide_without_a(body_shape("<p:txBody xmlns:x=\"http://purl.oclc.org/ooxml/drawingml/main\"></p:txBody>")),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
+         slide_without_a(body_shape("<p:txBody xmlns:x=\"http://purl.oclc.org/ooxml/drawingml/main\">"
+                                    "<x:p><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
         {"a preferred where both name DrawingML",
          text_slide(body_shape("<p:txBody" + bind_x + "></p:txBody>")),
          [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
