@@ -172,12 +172,13 @@ def deck_parts(slides):
     return parts
 
 
-def write_package(path, parts, compression=zipfile.ZIP_DEFLATED, stored=()):
-    """Zips the parts in order; names in `stored` are written without compression."""
+def write_package(path, parts, compression=zipfile.ZIP_DEFLATED, stored=(), methods=None):
+    """Zips the parts in order; names in `stored` are written without
+    compression, names in `methods` with the zipfile method it maps them to."""
     with zipfile.ZipFile(path, "w") as archive:
         for name, content in parts.items():
             data = content.encode("utf-8") if isinstance(content, str) else content
-            method = zipfile.ZIP_STORED if name in stored else compression
+            method = (methods or {}).get(name, zipfile.ZIP_STORED if name in stored else compression)
             archive.writestr(zipfile.ZipInfo(name, date_time=(2024, 5, 6, 7, 8, 10)), data,
                              compress_type=method)
     return path

@@ -36,12 +36,9 @@ Result<std::string> decode_part_text(std::string bytes) {
 }
 
 Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, std::string_view name) {
-    auto index = archive.find(name);
-    if (!index) return std::optional<std::string>{};
-    auto opened = archive.open_entry(*index);
-    if (!opened) return std::optional<std::string>{};
-    ZANDREL_TRY(std::string content, archive.read_entry(*opened));
-    ZANDREL_TRY(std::string text, decode_part_text(std::move(content)));
+    ZANDREL_TRY(std::optional<std::string> bytes, read_archive_bytes(archive, name));
+    if (!bytes) return std::optional<std::string>{};
+    ZANDREL_TRY(std::string text, decode_part_text(std::move(*bytes)));
     return std::optional<std::string>{std::move(text)};
 }
 

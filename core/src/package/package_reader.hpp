@@ -13,6 +13,14 @@
 
 namespace zandrel {
 
+// How a reader takes a part that is there but damaged: an entry that cannot
+// be opened, or a relationship part that is not well-formed XML. Operations
+// that only report read leniently and go on with what can be read (the part
+// taken as absent, or as far as it parses). An operation that writes reads
+// every part that feeds a decision strictly, so a damaged part fails it (Zip,
+// Xml) instead of passing for an absent part or for its own first half.
+enum class PartReading { Lenient, Strict };
+
 // Io when the file cannot be opened (the OS text), Zip when it is no archive.
 Result<ZipReader> open_package(const std::string& path);
 
@@ -28,9 +36,10 @@ void update_package_facts(std::string_view name, PackageFacts& facts);
 // not contain valid UTF-16" or "stream did not contain valid UTF-8".
 Result<std::string> decode_part_text(std::string bytes);
 
-// The part as UTF-8 text (`decode_part_text`). None when the part is absent or
-// cannot be opened; Zip "entry {name} inflates to more than 536870912 bytes"
-// when it declares more than `max_held_entry_size`; Io when it cannot be read
+// The part as UTF-8 text (`decode_part_text`), read strictly: none only when
+// the part is absent; Zip when it cannot be opened, Zip "entry {name} inflates
+// to more than 536870912 bytes" when it declares more than
+// `max_held_entry_size`, Io when it cannot be read
 // or decoded.
 Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, std::string_view name);
 

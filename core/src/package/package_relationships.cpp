@@ -34,21 +34,19 @@ bool is_relationship(const XmlEvent& event) {
     return event.is_element_start() && event.local_name() == "Relationship";
 }
 
-enum class Strictness { Lenient, Strict };
-
 // The relationships in document order. Leniently, a fault ends the walk and
 // keeps what came before it.
-Result<std::vector<RelationshipSummary>> collect_relationships(std::string_view content, Strictness strictness) {
+Result<std::vector<RelationshipSummary>> collect_relationships(std::string_view content, PartReading reading) {
     std::vector<RelationshipSummary> relationships;
     XmlTrimmingReader reader(content);
     while (true) {
         auto event = reader.next();
         if (!event) {
-            if (strictness == Strictness::Strict) return event.error();
+            if (reading == PartReading::Strict) return event.error();
             return relationships;
         }
         if (event->kind == XmlEventKind::EndOfInput) {
-            if (strictness == Strictness::Strict && reader.open_depth() > 0)
+            if (reading == PartReading::Strict && reader.open_depth() > 0)
                 return ZandrelError::xml("relationship part ends inside an element");
             return relationships;
         }
@@ -106,7 +104,7 @@ std::string relationship_part_name(std::string_view source_part) {
 }
 
 std::vector<RelationshipSummary> parse_relationships_in_document_order(std::string_view content) {
-    return std::move(collect_relationships(content, Strictness::Lenient)).value();
+    return std::move(collect_relationships(content, PartReading::Lenient)).value();
 }
 
 std::vector<RelationshipSummary> parse_relationships(std::string_view content) {
@@ -114,31 +112,30 @@ std::vector<RelationshipSummary> parse_relationships(std::string_view content) {
 }
 
 Result<std::vector<RelationshipSummary>> parse_relationships_strict(std::string_view content) {
-    return collect_relationships(content, Strictness::Strict);
+    return collect_relationships(content, PartReading::Strict);
 }
 
 Result<std::vector<RelationshipSummary>> read_relationships_in_document_order(const ZipReader& archive,
-                                                                              std::string_view source_part) {
+                                                                              std::string_view source_part,
+                                                                              PartReading reading) {
     auto index = archive.find(relationship_part_name(source_part));
     if (!index) return std::vector<RelationshipSummary>{};
     auto opened = archive.open_entry(*index);
-    if (!opened) return std::vector<RelationshipSummary>{};
+    if (!opened) {
+        if (reading == PartReading::Strict) return opened.error();
+        return std::vector<RelationshipSummary>{};
+    }
     ZANDREL_TRY(std::string bytes, archive.read_entry(*opened));
-    ZANDREL_TRY(std::string content, part_bytes_as_utf8(std::move(bytes)));
-    return parse_relationships_in_document_order(content);
+    // leniently, values that are not UTF-8 are read as ""
+    ZANDREL_TRY(std::string content, reading == PartReading::Strict ? decode_part_text(std::move(bytes))
+                                                                    : part_bytes_as_utf8(std::move(bytes)));
+    return collect_relationships(content, reading);
 }
 
-Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& archive, std::string_view source_part) {
-    ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, source_part));
+Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& archive, std::string_view source_part,
+                                                            PartReading reading) {
+    ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, source_part, reading));
     return sorted(std::move(relationships));
-}
-
-Result<std::vector<RelationshipSummary>> read_relationships_strict(const ZipReader& archive,
-                                                                   std::string_view source_part) {
-    ZANDREL_TRY(auto bytes, read_archive_bytes(archive, relationship_part_name(source_part)));
-    if (!bytes) return std::vector<RelationshipSummary>{};
-    ZANDREL_TRY(std::string content, part_bytes_as_utf8(std::move(*bytes)));
-    return parse_relationships_strict(content);
 }
 
 std::string resolve_target(std::string_view source_part, std::string_view target) {

@@ -7,10 +7,10 @@
 // "Type", "Target", "TargetMode"; a later one of the same local name wins),
 // values unescaped, an undecodable value read as "".
 //
-// Two readers: the lenient one never fails on malformed XML and keeps what it
-// read before the fault (summaries use it); the strict one fails with Xml,
-// so a damaged part never feeds a decision that writes (new ids, the parts a
-// deletion may drop).
+// Two readers (`PartReading`): the lenient one never fails on malformed XML
+// and keeps what it read before the fault (summaries use it); the strict one
+// fails with Xml, so a damaged part never feeds a decision that writes (new
+// ids, the parts a deletion may drop, the layout of a new slide).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package_reader.hpp"
 #include "relationship_records.hpp"
 #include "result.hpp"
 #include "xml_tokenizer.hpp"
@@ -44,19 +45,18 @@ std::vector<RelationshipSummary> parse_relationships_in_document_order(std::stri
 Result<std::vector<RelationshipSummary>> parse_relationships_strict(std::string_view content);
 
 // The relationships of `source_part` from its relationship part (a UTF-16 one
-// transcoded), lenient and sorted as `parse_relationships`. An absent or
-// unopenable relationship part gives an empty list; Io when it cannot be read
-// or is not valid UTF-16.
-Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& archive,
-                                                            std::string_view source_part);
-// The same, in document order.
+// transcoded), in document order. An absent relationship part gives an empty
+// list; Io when it cannot be read or is not valid UTF-16. Read leniently, a
+// relationship part that cannot be opened gives an empty list and malformed
+// XML what was read before the fault; read strictly, they give Zip and Xml
+// (as `parse_relationships_strict`), and a part that is not UTF-8 gives Io
+// (`decode_part_text`).
 Result<std::vector<RelationshipSummary>> read_relationships_in_document_order(
-    const ZipReader& archive, std::string_view source_part);
-// Strict and in document order: an absent relationship part gives an empty
-// list; Zip when it cannot be opened, Io when it cannot be read or is not
-// valid UTF-16, Xml as `parse_relationships_strict`.
-Result<std::vector<RelationshipSummary>> read_relationships_strict(const ZipReader& archive,
-                                                                   std::string_view source_part);
+    const ZipReader& archive, std::string_view source_part, PartReading reading);
+// The same, sorted as `parse_relationships`.
+Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& archive,
+                                                            std::string_view source_part,
+                                                            PartReading reading);
 
 // The part name a target points at from `source_part`: a leading "/" is
 // dropped and nothing else changed; otherwise the target's pieces are walked

@@ -22,7 +22,7 @@ constexpr std::string_view new_slide_part = "ppt/slides/slide1.xml";
 Result<std::optional<std::string>> layout_of_first_slide(const ZipReader& archive,
                                                          std::span<const std::string> slides) {
     for (const std::string& slide : slides) {
-        ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, slide));
+        ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, slide, PartReading::Strict));
         for (const RelationshipSummary& relationship : relationships)
             if (is_relationship_type(relationship.relationship_type, "slideLayout") &&
                 archive.find(resolve_target(slide, relationship.target)))
@@ -40,7 +40,7 @@ Result<std::vector<std::string>> listed_parts(const ZipReader& archive, std::str
     ZANDREL_TRY(std::optional<std::string> xml, read_archive_text(archive, source_part));
     if (!xml) return std::vector<std::string>{};
     ZANDREL_TRY(std::vector<std::string> listed_ids, listed_relationship_ids(*xml, element));
-    ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, source_part));
+    ZANDREL_TRY(auto relationships, read_relationships_in_document_order(archive, source_part, PartReading::Strict));
 
     std::map<std::string_view, std::string> part_by_id;
     std::vector<std::string> candidates;

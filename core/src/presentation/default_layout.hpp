@@ -21,12 +21,15 @@ namespace zandrel {
 //      a master's layouts in the order of its `sldLayoutId` list, then its
 //      other slideLayout relationships. List entries whose relationship is
 //      missing or names an absent part are passed over.
-// Errors:
+// Every part is read strictly (`PartReading`): the choice is written into the
+// new slide. Errors:
 //   XmlText "no slide layout relationship found" when neither finds a layout;
+//   Zip when one of the parts below cannot be opened;
 //   Io when a slide's relationship part, the presentation, a master or a
-//     master's relationship part cannot be read, or the presentation or a
-//     master is not UTF-8 ("stream did not contain valid UTF-8");
-//   Xml when the presentation or a master it reaches is malformed.
+//     master's relationship part cannot be read or is not UTF-8 ("stream did
+//     not contain valid UTF-8");
+//   Xml when a slide's relationship part is malformed, or the presentation, a
+//     master it reaches or the relationship part of either.
 Result<std::string> default_layout_target(const ZipReader& archive, std::span<const std::string> slides);
 
 }  // namespace zandrel

@@ -103,7 +103,7 @@ Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::str
     return listed_relationship_ids(presentation_xml, "sldId");
 }
 
-Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {
+Result<std::vector<std::string>> slide_parts(const ZipReader& archive, PartReading reading) {
     ZANDREL_TRY(auto names, list_part_names(archive));
     std::erase_if(names, [](const std::string& name) { return !is_slide_part(name); });
     std::vector<std::string> found = in_natural_order(std::move(names));
@@ -112,7 +112,7 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {
     if (!bytes) return found;
     ZANDREL_TRY(std::string presentation, decode_part_text(std::move(*bytes)));
     ZANDREL_TRY(auto listed_ids, slide_relationship_ids_in_presentation(presentation));
-    ZANDREL_TRY(auto relationships, read_relationships(archive, presentation_part));
+    ZANDREL_TRY(auto relationships, read_relationships(archive, presentation_part, reading));
 
     std::map<std::string, std::string, std::less<>> slide_by_id;
     for (const auto& relationship : relationships)
@@ -126,8 +126,9 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive) {
     return found;
 }
 
-Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index) {
-    ZANDREL_TRY(auto slides, slide_parts(archive));
+Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index,
+                                                       PartReading reading) {
+    ZANDREL_TRY(auto slides, slide_parts(archive, reading));
     if (index >= slides.size()) return std::optional<std::string>{};
     return std::optional<std::string>{std::move(slides[index])};
 }

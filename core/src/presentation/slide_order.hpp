@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "package_reader.hpp"
 #include "result.hpp"
 #include "zip_reader.hpp"
 
@@ -40,18 +41,23 @@ std::vector<std::string> in_natural_order(std::vector<std::string> names);
 // The slide parts in presentation order: the order of the presentation's
 // slide list when it names exactly the slide parts that exist (each once);
 // otherwise every slide part in natural name order (stable, so equal keys
-// keep central-directory order). Errors:
+// keep central-directory order). The presentation's relationship part is
+// read as `reading` says: an operation that edits the slide it finds this way
+// reads it strictly, so a damaged part cannot send the edit to another slide.
+// Errors:
 //   Zip when an entry cannot be opened (every entry is opened once), or when
 //     ppt/presentation.xml exists but cannot be opened;
 //   Io when ppt/presentation.xml cannot be read or decoded (`decode_part_text`:
 //     "stream did not contain valid UTF-8" or "... UTF-16"), or when its
 //     relationship part cannot be read or decoded;
-//   Xml when ppt/presentation.xml is malformed.
-Result<std::vector<std::string>> slide_parts(const ZipReader& archive);
+//   Xml when ppt/presentation.xml is malformed, or (strictly) its
+//     relationship part.
+Result<std::vector<std::string>> slide_parts(const ZipReader& archive, PartReading reading);
 
 // Element `index` of `slide_parts`; none at or past the end. Errors as
 // `slide_parts`.
-Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index);
+Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index,
+                                                       PartReading reading);
 
 // The unescaped values of every attribute longer than two characters ending
 // in ":id" of every element of local name `element` (any prefix), in document

@@ -34,8 +34,8 @@ struct LayoutPlaceholders {
 
 // The converted placeholders of the layout that `layout_target` names from
 // `slide_part`, read as `read_archive_text` reads it (a UTF-16 layout
-// transcoded). Empty when that part is absent or cannot be opened. Io when it
-// cannot be read or does not decode.
+// transcoded). Empty when that part is absent; Zip when it cannot be opened,
+// Io when it cannot be read or does not decode.
 Result<LayoutPlaceholders> placeholder_shapes_from_layout(const ZipReader& archive,
                                                           std::string_view slide_part,
                                                           std::string_view layout_target);

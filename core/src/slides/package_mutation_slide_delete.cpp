@@ -198,7 +198,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
             return ZandrelError::invalid_input("duplicate target slide part specified for deletion: " + target);
 
     ZANDREL_TRY(ZipReader archive, open_package(input_path));
-    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive));
+    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive, PartReading::Strict));
     for (const std::string& target : targets)
         if (std::find(slides.begin(), slides.end(), target) == slides.end())
             return ZandrelError::invalid_input("target slide part " + target +

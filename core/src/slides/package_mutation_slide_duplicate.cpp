@@ -125,18 +125,14 @@ Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std
                                         const std::string& source_slide_part) {
     ZANDREL_CHECK(create_parent_directories(output_path));
     ZANDREL_TRY(ZipReader archive, open_package(input_path));
-    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive));
+    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive, PartReading::Strict));
     if (std::find(slides.begin(), slides.end(), source_slide_part) == slides.end())
         return ZandrelError::invalid_input("source slide part " + source_slide_part +
                                            " was not found in the presentation");
 
     ZANDREL_TRY(std::string slide_bytes, read_required_part(archive, source_slide_part));
-    ZANDREL_TRY(auto slide_relationships_text,
-                read_archive_text(archive, relationship_part_name(source_slide_part)));
-    std::vector<RelationshipSummary> relationships;
-    if (slide_relationships_text) {
-        ZANDREL_TRY(relationships, parse_relationships_strict(*slide_relationships_text));
-    }
+    ZANDREL_TRY(std::vector<RelationshipSummary> relationships,
+                read_relationships_in_document_order(archive, source_slide_part, PartReading::Strict));
     auto layout = std::find_if(relationships.begin(), relationships.end(), [](const RelationshipSummary& r) {
         return is_relationship_type(r.relationship_type, "slideLayout");
     });

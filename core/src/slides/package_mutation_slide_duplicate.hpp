@@ -30,9 +30,9 @@ Result<std::string> rewrite_relationship_targets(std::string_view relationships,
 // the order met:
 //   Io for the output's folder; Io / Zip for the input;
 //   InvalidInput "source slide part {} was not found in the presentation";
-//   Zip "file not found: {}" for a missing slide entry; Io when its
-//     relationship part does not decode (`decode_part_text`), Xml when it
-//     does not parse;
+//   Zip "file not found: {}" for a missing slide entry; its relationship
+//     part read strictly: Zip when it cannot be opened, Io when it does not
+//     decode (`decode_part_text`), Xml when it does not parse;
 //   InvalidInput "source slide part {} has no slide layout relationship";
 //   Zip / Io when a relationship part of the package cannot be read;
 //   errors of `register_new_slide` and `parts_copied_with_slide`;

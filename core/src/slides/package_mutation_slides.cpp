@@ -114,7 +114,7 @@ Result<SlideAddSummary> add_blank_slide(const std::string& input_path, const std
                                         std::optional<std::uint64_t> layout_index) {
     ZANDREL_CHECK(create_parent_directories(output_path));
     ZANDREL_TRY(ZipReader archive, open_package(input_path));
-    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive));
+    ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive, PartReading::Strict));
 
     std::string layout_target;
     if (layout_index) {

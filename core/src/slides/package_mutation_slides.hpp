@@ -77,6 +77,7 @@ std::string slide_layout_rels_xml(std::string_view layout_target);
 // holds the layout's placeholders, emptied, with ids unique in the slide.
 // Errors, in the order met:
 //   Io for the output's folder; Io / Zip for the input;
+//   errors of `slide_parts` (read strictly);
 //   XmlText "slide layout index {} was not found";
 //   errors of `default_layout_target`;
 //   errors of `register_new_slide` and `placeholder_shapes_from_layout`;

@@ -42,7 +42,7 @@ Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string
     ZANDREL_TRY(auto raw, read_archive_bytes(archive, slide_part));
     if (!raw) return ZandrelError::zip("file not found: " + slide_part);
     ZANDREL_TRY(std::string bytes, part_bytes_as_utf8(std::move(*raw)));
-    ZANDREL_TRY(auto relationships, read_relationships(archive, slide_part));
+    ZANDREL_TRY(auto relationships, read_relationships(archive, slide_part, PartReading::Lenient));
     ZANDREL_TRY(auto notes, read_notes(archive, slide_part, relationships));
 
     SlideSummary slide;
@@ -81,7 +81,7 @@ struct OpenedPresentation {
 Result<OpenedPresentation> open_presentation(const std::string& path) {
     ZANDREL_TRY(ZipReader archive, open_package(path));
     // slide_parts opens every entry: one that cannot be opened fails the summary
-    ZANDREL_TRY(auto parts, slide_parts(archive));
+    ZANDREL_TRY(auto parts, slide_parts(archive, PartReading::Lenient));
     PresentationSummary record;
     record.path = path;
     record.slide_count = parts.size();
@@ -128,7 +128,7 @@ Result<JsonText> summarize_presentation_json(const std::string& path) {
 
 Result<SlideSummary> summarize_slide_at_index(const std::string& path, std::uint64_t slide_index) {
     ZANDREL_TRY(ZipReader archive, open_package(path));
-    ZANDREL_TRY(auto part, slide_part_at_index(archive, slide_index));
+    ZANDREL_TRY(auto part, slide_part_at_index(archive, slide_index, PartReading::Lenient));
     if (!part) return ZandrelError::invalid_input("slide index " + std::to_string(slide_index) + " was not found");
     return summarize_slide(archive, *part);
 }

@@ -12,18 +12,20 @@ SlideTextEdit finish_slide_edit(std::string_view part, XmlEventWriter& writer, s
     return SlideTextEdit{writer.take_buffer(), count};
 }
 
-void write_text_run(XmlEventWriter& writer, std::string_view text) {
-    writer.write_raw("<a:r><a:t>");
+void write_text_run(XmlEventWriter& writer, std::string_view text, const DrawingmlTags& tags) {
+    tags.open(writer, "r");
+    tags.nested().open(writer, "t");
     writer.write_text(text);
-    writer.write_raw("</a:t></a:r>");
+    tags.close(writer, "t");
+    tags.close(writer, "r");
 }
 
-void write_replacement_paragraphs(XmlEventWriter& writer, std::string_view text) {
+void write_replacement_paragraphs(XmlEventWriter& writer, std::string_view text, const DrawingmlTags& tags) {
     for (;;) {
         const std::size_t line_end = text.find('\n');
-        writer.write_raw("<a:p>");
-        write_text_run(writer, text.substr(0, line_end));
-        writer.write_raw("</a:p>");
+        tags.open(writer, "p");
+        write_text_run(writer, text.substr(0, line_end), tags.nested());
+        tags.close(writer, "p");
         if (line_end == std::string_view::npos) return;
         text.remove_prefix(line_end + 1);
     }
@@ -32,12 +34,12 @@ void write_replacement_paragraphs(XmlEventWriter& writer, std::string_view text)
 Result<std::string> replacement_paragraphs_xml(std::string_view text) {
     if (!is_valid_utf8(text)) return ZandrelError::xml_text("paragraph text is not valid UTF-8");
     XmlEventWriter writer;
-    write_replacement_paragraphs(writer, text);
+    write_replacement_paragraphs(writer, text, DrawingmlTags());
     return writer.take_buffer();
 }
 
 Result<std::uint64_t> rewrite_text_body_content(XmlStreamReader& reader, XmlEventWriter& writer,
-                                                std::string_view text) {
+                                                std::string_view text, const DrawingmlTags& tags) {
     const std::size_t body_depth = reader.open_depth();
     std::uint64_t dropped = 0;
     for (;;) {
@@ -60,7 +62,7 @@ Result<std::uint64_t> rewrite_text_body_content(XmlStreamReader& reader, XmlEven
             break;
         case XmlEventKind::EndElement:
             if (reader.open_depth() + 1 == body_depth) {
-                write_replacement_paragraphs(writer, text);
+                write_replacement_paragraphs(writer, text, tags);
                 writer.write_event(event);
                 return std::max<std::uint64_t>(dropped, 1);
             }

@@ -54,7 +54,7 @@ Result<PackageTextEdit> edit_parts(const ZipReader& archive, const std::string& 
 Result<PackageTextEdit> edit_slide_at_index(const std::string& input, const std::string& output,
                                             std::uint64_t slide_index, const SlideEdit& edit) {
     ZANDREL_TRY(ZipReader archive, open_package(input));
-    ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, slide_index));
+    ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, slide_index, PartReading::Strict));
     if (!slide) return slide_not_found(slide_index);
     return edit_parts(archive, output, {*slide}, edit);
 }
@@ -70,7 +70,7 @@ Result<TextReplacementSummary> replace_slide_text_inner(const std::string& input
     ZANDREL_TRY(ZipReader archive, open_package(input));
     std::vector<std::string> searched;
     if (slide_index) {
-        ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, *slide_index));
+        ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, *slide_index, PartReading::Strict));
         if (!slide) return slide_not_found(*slide_index);
         searched.push_back(std::move(*slide));
     } else {

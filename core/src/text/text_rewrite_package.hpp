@@ -12,6 +12,9 @@
 //   InvalidInput "text contains a character that XML does not allow: U+...."
 //     or "text is not valid UTF-8 at byte {offset}" for caller text;
 //   Io or Zip when the input cannot be opened (see `open_package`);
+//   with a slide index, the errors of `slide_parts` read strictly (a
+//     presentation relationship part that cannot be opened or does not parse
+//     fails rather than picking a slide from half of it);
 //   InvalidInput "slide index {i} was not found";
 //   Zip or Io when a slide cannot be read, Io when a UTF-16 slide is not
 //     valid UTF-16 (UTF-16 slides are edited and written back as UTF-8);

@@ -3,30 +3,40 @@
 #include "shape_tree.hpp"
 #include "text_rewrite_cursor.hpp"
 #include "xml_chars.hpp"
+#include "xml_namespace_scope.hpp"
 
 namespace zandrel {
 namespace {
 
 // The streaming skeleton: `handle(reader, event, depth)` gets every event up
 // to the end of input, with the reader's open depth after it, and writes
-// whatever should stand in the event's place. Shapes are numbered across
-// the whole tree, so a tree nested too deep fails wherever the target lies.
+// whatever should stand in the event's place. `scope` has followed the
+// slide up to and including the event, so new markup can take the slide's
+// own prefixes. Shapes are numbered across the whole tree, so a tree nested
+// too deep fails wherever the target lies.
 template <class Handle>
-Status stream_slide(std::string_view slide, Handle handle) {
+Status stream_slide(std::string_view slide, XmlNamespaceScope& scope, Handle handle) {
     XmlStreamReader reader(slide);
     GroupDepthGuard groups;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) return {};
         ZANDREL_CHECK(groups.step(event));
+        scope.step(event, reader.open_depth());
         ZANDREL_CHECK(handle(reader, event, reader.open_depth()));
     }
 }
 
-void write_appended_paragraph(XmlEventWriter& writer, std::string_view text) {
-    writer.write_raw("<a:p>");
-    write_text_run(writer, text);
-    writer.write_raw("</a:p>");
+// The tags for markup written as content of the element whose start, end or
+// empty tag `event` is.
+DrawingmlTags tags_inside(const XmlNamespaceScope& scope, const XmlEvent& event, std::size_t depth) {
+    return DrawingmlTags::in_scope(scope, event.kind == XmlEventKind::StartElement ? depth : depth + 1);
+}
+
+void write_appended_paragraph(XmlEventWriter& writer, std::string_view text, const DrawingmlTags& tags) {
+    tags.open(writer, "p");
+    write_text_run(writer, text, tags.nested());
+    tags.close(writer, "p");
 }
 
 bool is_end_of(const XmlEvent& event, std::string_view local_name) {
@@ -37,14 +47,16 @@ Result<SlideTextEdit> set_chosen_shape_text(std::string_view slide, ShapeChooser
                                             std::string_view replacement) {
     ZANDREL_CHECK(check_xml_text(replacement));
     XmlEventWriter writer(slide.size() + replacement.size() + 64);
+    XmlNamespaceScope scope;
     std::uint64_t count = 0;
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader& reader, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader& reader, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         const bool in_shape = chooser.step(event, depth);
         writer.write_event(event);
         if (in_shape && event.kind == XmlEventKind::StartElement && event.local_name() == "txBody") {
             ZANDREL_TRY(const std::uint64_t replaced,
-                        rewrite_text_body_content(reader, writer, replacement));
+                        rewrite_text_body_content(reader, writer, replacement,
+                                                  tags_inside(scope, event, depth)));
             count += replaced;
         }
         return {};
@@ -63,9 +75,10 @@ Result<SlideTextEdit> set_chosen_paragraph_text(std::string_view slide, ShapeCho
     ElementCursor paragraph("p", paragraph_index);
     TextTargetWriter target(replacement, {.count_dropped_references = false,
                                           .fill_empty_elements = group_rules});
+    XmlNamespaceScope scope;
     std::uint64_t appended = 0;
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader&, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader&, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         if (!chooser.step(event, depth)) {
             writer.write_event(event);
             return {};
@@ -73,7 +86,7 @@ Result<SlideTextEdit> set_chosen_paragraph_text(std::string_view slide, ShapeCho
         if (paragraph.step(event, depth) == ElementMark::Inside) {
             if (target.take(event, writer)) return {};
         } else if (group_rules && is_end_of(event, "txBody") && paragraph.count() == paragraph_index) {
-            write_appended_paragraph(writer, replacement);
+            write_appended_paragraph(writer, replacement, tags_inside(scope, event, depth));
             ++appended;
         }
         writer.write_event(event);
@@ -104,11 +117,12 @@ Result<SlideTextEdit> append_shape_paragraph_text_in_slide(std::string_view slid
     ZANDREL_CHECK(check_xml_text(text));
     XmlEventWriter writer(slide.size() + text.size() + 64);
     ShapeChooser chooser = ShapeChooser::nth_shape(shape_index);
+    XmlNamespaceScope scope;
     std::uint64_t count = 0;
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader&, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader&, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         if (chooser.step(event, depth) && is_end_of(event, "txBody")) {
-            write_appended_paragraph(writer, text);
+            write_appended_paragraph(writer, text, tags_inside(scope, event, depth));
             ++count;
         }
         writer.write_event(event);
@@ -126,16 +140,17 @@ Result<SlideTextEdit> append_shape_text_run_in_slide(std::string_view slide,
     ShapeChooser chooser = ShapeChooser::nth_shape(shape_index);
     ElementCursor paragraph("p", paragraph_index);
     ParagraphTailHold hold(slide);
+    XmlNamespaceScope scope;
     std::uint64_t count = 0;
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader&, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader&, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         if (chooser.step(event, depth)) {
             const ElementMark mark = paragraph.step(event, depth);
             if (mark == ElementMark::Inside &&
                 hold.offer(event, depth, paragraph.content_depth(), writer))
                 return {};
             if (mark == ElementMark::End) {
-                write_text_run(writer, text);
+                write_text_run(writer, text, tags_inside(scope, event, depth));
                 hold.release(event.offset, writer);
                 ++count;
             }
@@ -150,16 +165,20 @@ Result<SlideTextEdit> insert_shape_paragraph_line_break_in_slide(std::string_vie
                                                                  std::uint64_t shape_index,
                                                                  std::uint64_t paragraph_index,
                                                                  std::uint64_t run_slot) {
-    static constexpr std::string_view line_break = "<a:br/>";
     XmlEventWriter writer(slide.size() + 64);
     ShapeChooser chooser = ShapeChooser::nth_shape(shape_index);
     ElementCursor paragraph("p", paragraph_index, true);
     ParagraphTailHold hold(slide);
+    XmlNamespaceScope scope;
     std::uint64_t runs = 0;
     bool placed = false;
     const auto out_of_range = [] { return ZandrelError::invalid_input("run slot out of range"); };
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader&, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    const auto write_break = [&](std::size_t paragraph_content_depth) {
+        DrawingmlTags::in_scope(scope, paragraph_content_depth).empty(writer, "br");
+        placed = true;
+    };
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader&, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         if (!chooser.step(event, depth)) {
             writer.write_event(event);
             return {};
@@ -172,23 +191,19 @@ Result<SlideTextEdit> insert_shape_paragraph_line_break_in_slide(std::string_vie
             writer.write_raw(event.name);
             writer.write_raw(event.attributes);
             writer.write_raw(">");
-            writer.write_raw(line_break);
+            write_break(depth + 1);
             writer.write_end(event.name);
-            placed = true;
             return {};
         case ElementMark::End:
             if (!placed && run_slot != runs) return out_of_range();
-            if (!placed) writer.write_raw(line_break);
-            placed = true;
+            if (!placed) write_break(depth + 1);
             hold.release(event.offset, writer);
             break;
         case ElementMark::Inside:
             if (hold.offer(event, depth, paragraph.content_depth(), writer)) return {};
             if (event.is_element_start() && event.local_name() == "r") {
-                if (!placed && runs == run_slot) {
-                    writer.write_raw(line_break);
-                    placed = true;
-                }
+                // the break is the run's sibling: the run's own declarations do not reach it
+                if (!placed && runs == run_slot) write_break(paragraph.content_depth());
                 ++runs;
             }
             break;
@@ -227,9 +242,10 @@ Result<SlideTextEdit> set_group_shape_child_run_text_in_slide(
     ParagraphTailHold hold(slide);
     TextTargetWriter target(replacement, {.count_dropped_references = true,
                                           .fill_empty_elements = true});
+    XmlNamespaceScope scope;
     std::uint64_t appended = 0;
-    ZANDREL_CHECK(stream_slide(slide, [&](XmlStreamReader&, const XmlEvent& event,
-                                          std::size_t depth) -> Status {
+    ZANDREL_CHECK(stream_slide(slide, scope, [&](XmlStreamReader&, const XmlEvent& event,
+                                                 std::size_t depth) -> Status {
         if (!chooser.step(event, depth)) {
             writer.write_event(event);
             return {};
@@ -238,7 +254,7 @@ Result<SlideTextEdit> set_group_shape_child_run_text_in_slide(
         if (mark == ElementMark::End) {
             // one past the last run appends a run
             if (run.count() == run_index) {
-                write_text_run(writer, replacement);
+                write_text_run(writer, replacement, tags_inside(scope, event, depth));
                 ++appended;
             }
             hold.release(event.offset, writer);

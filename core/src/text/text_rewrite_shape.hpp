@@ -18,7 +18,10 @@
 //                    group child
 //
 // Runs and breaks appended at a paragraph's end go before a trailing
-// `endParaRPr`. Every function checks its caller text first: InvalidInput
+// `endParaRPr`. New paragraphs, runs and breaks are written as `a:p`, `a:r`,
+// `a:t` and `a:br` where the slide binds `a` to DrawingML at that place, and
+// otherwise with the slide's own prefix for it there (none where DrawingML is
+// the default namespace), as `DrawingmlTags::in_scope` chooses. Every function checks its caller text first: InvalidInput
 // "text contains a character that XML does not allow: U+...." or "text is not
 // valid UTF-8 at byte {offset}". Malformed XML gives Xml with the reader's
 // message, and a slide whose groups nest deeper than `max_group_depth` Xml

@@ -311,43 +311,51 @@ TEST(RelationshipsRead, FromAPackageLenientAndStrict) {
         {"ppt/slides/slide2.xml", "<p:sld/>"},
         {"ppt/slides/_rels/slide2.xml.rels", rels_head + rel("rId1", "a") + "<oops"},
         {"ppt/slides/_rels/slide3.xml.rels", rels(rel("rId5", "e"))},
+        {"ppt/slides/_rels/slide4.xml.rels", rels(rel("rId1", "caf\xe9.xml"))},
     });
     testing::damage_local_header(path, "ppt/slides/_rels/slide3.xml.rels");
     auto archive = open_package(path);
     ASSERT_TRUE(archive.ok());
 
-    auto sorted = read_relationships(*archive, "ppt/slides/slide1.xml");
-    ASSERT_TRUE(sorted.ok());
-    EXPECT_EQ(ids_of(*sorted), (std::vector<std::string>{"rId1", "rId2"}));
-    auto in_order = read_relationships_in_document_order(*archive, "ppt/slides/slide1.xml");
-    ASSERT_TRUE(in_order.ok());
-    EXPECT_EQ(ids_of(*in_order), (std::vector<std::string>{"rId2", "rId1"}));
-    auto strict = read_relationships_strict(*archive, "ppt/slides/slide1.xml");
-    ASSERT_TRUE(strict.ok());
-    EXPECT_EQ(ids_of(*strict), (std::vector<std::string>{"rId2", "rId1"}));
-
-    // absent relationship part: empty for every reader
-    for (auto* reader : {&read_relationships, &read_relationships_strict}) {
-        auto none = (*reader)(*archive, "ppt/presentation.xml");
+    constexpr PartReading lenient = PartReading::Lenient;
+    constexpr PartReading strict = PartReading::Strict;
+    for (const PartReading reading : {lenient, strict}) {
+        auto sorted = read_relationships(*archive, "ppt/slides/slide1.xml", reading);
+        ASSERT_TRUE(sorted.ok());
+        EXPECT_EQ(ids_of(*sorted), (std::vector<std::string>{"rId1", "rId2"}));
+        auto in_order = read_relationships_in_document_order(*archive, "ppt/slides/slide1.xml", reading);
+        ASSERT_TRUE(in_order.ok());
+        EXPECT_EQ(ids_of(*in_order), (std::vector<std::string>{"rId2", "rId1"}));
+        // absent relationship part: empty either way
+        auto none = read_relationships(*archive, "ppt/presentation.xml", reading);
         ASSERT_TRUE(none.ok());
         EXPECT_TRUE(none->empty());
     }
 
     // malformed: the lenient reader keeps rId1, the strict one refuses
-    auto lenient = read_relationships(*archive, "ppt/slides/slide2.xml");
-    ASSERT_TRUE(lenient.ok());
-    EXPECT_EQ(ids_of(*lenient), (std::vector<std::string>{"rId1"}));
-    auto refused = read_relationships_strict(*archive, "ppt/slides/slide2.xml");
+    auto kept = read_relationships(*archive, "ppt/slides/slide2.xml", lenient);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(ids_of(*kept), (std::vector<std::string>{"rId1"}));
+    auto refused = read_relationships_in_document_order(*archive, "ppt/slides/slide2.xml", strict);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, ErrorKind::Xml);
 
     // unopenable: empty leniently, a Zip error strictly
-    auto unopenable = read_relationships(*archive, "ppt/slides/slide3.xml");
+    auto unopenable = read_relationships(*archive, "ppt/slides/slide3.xml", lenient);
     ASSERT_TRUE(unopenable.ok());
     EXPECT_TRUE(unopenable->empty());
-    auto unopenable_strict = read_relationships_strict(*archive, "ppt/slides/slide3.xml");
+    auto unopenable_strict = read_relationships(*archive, "ppt/slides/slide3.xml", strict);
     ASSERT_FALSE(unopenable_strict.ok());
-    EXPECT_EQ(unopenable_strict.error().kind, ErrorKind::Zip);
+    EXPECT_EQ(unopenable_strict.error().display(),
+              "zip error: invalid local header of entry ppt/slides/_rels/slide3.xml.rels");
+
+    // not UTF-8: values read as "" leniently, refused strictly
+    auto latin1 = read_relationships(*archive, "ppt/slides/slide4.xml", lenient);
+    ASSERT_TRUE(latin1.ok());
+    ASSERT_EQ(latin1->size(), 1u);
+    EXPECT_EQ(latin1->front().target, "");
+    EXPECT_EQ(read_relationships(*archive, "ppt/slides/slide4.xml", strict).error().display(),
+              "io error: stream did not contain valid UTF-8");
 }
 
 // ---- every relationship part of the corpus ---------------------------------

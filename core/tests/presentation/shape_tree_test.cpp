@@ -460,7 +460,7 @@ TEST(ShapeTreeCorpus, EverySlideSplitsIntoWholeShapeElements) {
     for (const auto& deck : testing::valid_corpus_decks()) {
         auto archive = open_package(deck.string());
         ASSERT_TRUE(archive.ok()) << deck;
-        auto parts = slide_parts(*archive);
+        auto parts = slide_parts(*archive, PartReading::Lenient);
         ASSERT_TRUE(parts.ok()) << deck << ": " << parts.error().display();
         for (const auto& part : *parts) {
             auto text = read_archive_text(*archive, part);

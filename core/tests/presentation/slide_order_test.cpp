@@ -125,10 +125,10 @@ struct Deck {
 
     explicit Deck(std::vector<TestEntry> entries) { testing::write_test_archive(path, entries); }
 
-    Result<std::vector<std::string>> slides() const {
+    Result<std::vector<std::string>> slides(PartReading reading = PartReading::Lenient) const {
         auto archive = open_package(path);
         if (!archive) return archive.error();
-        return slide_parts(*archive);
+        return slide_parts(*archive, reading);
     }
 };
 
@@ -175,10 +175,29 @@ TEST(SlideOrderSlideParts, PresentationOrderOnlyWhenConsistent) {
     };
     for (const auto& c : cases) {
         Deck deck(with_presentation(slides_named(c.slides), c.listed, c.relationships));
-        auto slides = deck.slides();
-        ASSERT_TRUE(slides.ok()) << c.what << ": " << slides.error().display();
-        EXPECT_EQ(*slides, slide_names(c.expected)) << c.what;
+        for (const PartReading reading : {PartReading::Lenient, PartReading::Strict}) {
+            auto slides = deck.slides(reading);
+            ASSERT_TRUE(slides.ok()) << c.what << ": " << slides.error().display();
+            EXPECT_EQ(*slides, slide_names(c.expected)) << c.what;
+        }
     }
+}
+
+TEST(SlideOrderSlideParts, MalformedPresentationRelationshipsAreReadOnlyLeniently) {
+    // the part breaks off after rId2: read as far as it goes, the list names
+    // only slide1 and the order falls back to the names, so index 0 would be
+    // slide1 where the presentation shows slide2 first
+    auto entries = with_presentation(slides_named({"1", "2"}), {"rId3", "rId2"},
+                                     {{"rId2", "slides/slide1.xml"}, {"rId3", "slides/slide2.xml"}});
+    std::string& relationships = entries.back().content;
+    relationships.resize(relationships.find("<Relationship Id=\"rId3\"") + 30);
+    Deck deck(entries);
+    auto lenient = deck.slides(PartReading::Lenient);
+    ASSERT_TRUE(lenient.ok()) << lenient.error().display();
+    EXPECT_EQ(*lenient, slide_names({"1", "2"}));
+    auto strict = deck.slides(PartReading::Strict);
+    ASSERT_FALSE(strict.ok());
+    EXPECT_EQ(strict.error().display().substr(0, 51), "xml error: unexpected end of input inside start tag");
 }
 
 TEST(SlideOrderSlideParts, IndexLookup) {
@@ -189,7 +208,7 @@ TEST(SlideOrderSlideParts, IndexLookup) {
     const std::pair<std::uint64_t, std::optional<std::string>> cases[] = {
         {0, "ppt/slides/slide2.xml"}, {1, "ppt/slides/slide1.xml"}, {2, none}, {UINT64_MAX, none}};
     for (const auto& [index, expected] : cases) {
-        auto slide = slide_part_at_index(*archive, index);
+        auto slide = slide_part_at_index(*archive, index, PartReading::Lenient);
         ASSERT_TRUE(slide.ok());
         EXPECT_EQ(*slide, expected) << index;
     }
@@ -210,7 +229,7 @@ TEST(SlideOrderSlideParts, Errors) {
         testing::damage_local_header(deck.path, "ppt/presentation.xml");
         auto archive = open_package(deck.path);
         ASSERT_TRUE(archive.ok());
-        auto slides = slide_part_at_index(*archive, 0);
+        auto slides = slide_part_at_index(*archive, 0, PartReading::Strict);
         ASSERT_FALSE(slides.ok());
         EXPECT_EQ(slides.error().display(), "zip error: invalid local header of entry ppt/presentation.xml");
     }
@@ -256,9 +275,13 @@ TEST(SlideOrderCorpus, SlideCountsMatchTheManifest) {
     for (const auto& [file, expected] : counts) {
         auto archive = open_package((testing::corpus_dir / file).string());
         ASSERT_TRUE(archive.ok()) << file << ": " << archive.error().display();
-        auto slides = slide_parts(*archive);
+        auto slides = slide_parts(*archive, PartReading::Lenient);
         ASSERT_TRUE(slides.ok()) << file << ": " << slides.error().display();
         EXPECT_EQ(slides->size(), expected) << file;
+        // sound decks read the same when every damage would be refused
+        auto strictly = slide_parts(*archive, PartReading::Strict);
+        ASSERT_TRUE(strictly.ok()) << file << ": " << strictly.error().display();
+        EXPECT_EQ(*strictly, *slides) << file;
         std::set<std::string> distinct(slides->begin(), slides->end());
         EXPECT_EQ(distinct.size(), slides->size()) << file;
         for (const auto& slide : *slides) EXPECT_TRUE(archive->find(slide).has_value()) << file << " " << slide;
@@ -269,7 +292,7 @@ TEST(SlideOrderCorpus, TheSlideGapDeckFollowsThePresentation) {
     ZANDREL_REQUIRE_CORPUS();
     auto archive = open_package((testing::corpus_dir / "derived/derived__slidegap__docling__powerpoint_sample.pptx").string());
     ASSERT_TRUE(archive.ok());
-    auto slides = slide_parts(*archive);
+    auto slides = slide_parts(*archive, PartReading::Strict);
     ASSERT_TRUE(slides.ok()) << slides.error().display();
     EXPECT_EQ(*slides, slide_names({"1", "7", "3"}));  // natural order would be 1, 3, 7
 }

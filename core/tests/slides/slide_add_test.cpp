@@ -150,6 +150,35 @@ TEST_F(SlideAdd, SlidesWithoutAUsableLayoutFallBackToTheFirstMaster) {
     EXPECT_EQ(result->layout_target, "../slideLayouts/slideLayout3.xml");
 }
 
+// The layout is written into the new slide: a relationship part that does
+// not parse is refused, not read as far as it goes.
+TEST_F(SlideAdd, MalformedRelationshipPartsBehindTheLayoutAreRefused) {
+    const std::string half = rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}});
+    const std::string broken = half.substr(0, half.find("</Relationships>"));
+    struct Case {
+        const char* what;
+        std::string part;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"the first slide's", "ppt/slides/_rels/slide1.xml.rels", broken},
+        {"a slide's, when no slide before it has a layout", "ppt/slides/_rels/slide2.xml.rels", broken + "<oops"},
+    };
+    const std::vector<TestEntry> deck = entries;
+    for (const Case& c : cases) {
+        entries = deck;
+        set_entry(entries, "ppt/slides/_rels/slide1.xml.rels", rels_xml({}));
+        set_entry(entries, c.part, c.content);
+        EXPECT_EQ(failure_text(add_blank_slide(input(), output(), std::nullopt)).substr(0, 11), "xml error: ") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(output())) << c.what;
+    }
+    // a master's relationship part, when the layout comes from the master
+    entries = deck_entries(0);
+    set_entry(entries, "ppt/slideMasters/_rels/slideMaster1.xml.rels", broken);
+    EXPECT_EQ(failure_text(add_blank_slide(input(), output(), std::nullopt)),
+              "xml error: relationship part ends inside an element");
+}
+
 TEST_F(SlideAdd, LayoutTargetIsEscapedInTheNewRelationshipPart) {
     entries.push_back({"ppt/slideLayouts/a&b.xml", layout_xml()});
     set_entry(entries, "ppt/slides/_rels/slide1.xml.rels",

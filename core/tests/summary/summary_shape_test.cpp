@@ -507,7 +507,7 @@ TEST(SummaryShapeTest, OnePassAgreesOnEveryCorpusSlide) {
     for (const auto& deck : testing::valid_corpus_decks()) {
         auto archive = open_package(deck.string());
         ASSERT_TRUE(archive.ok()) << deck;
-        auto parts = slide_parts(*archive);
+        auto parts = slide_parts(*archive, PartReading::Lenient);
         ASSERT_TRUE(parts.ok()) << deck;
         for (const auto& part : *parts) {
             auto bytes = read_archive_bytes(*archive, part);

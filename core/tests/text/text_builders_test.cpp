@@ -28,11 +28,11 @@ TEST(TextBuilders, ParagraphsPerLineWithOnePlainRunEach) {
         ASSERT_TRUE(xml.ok()) << xml.error().display();
         EXPECT_EQ(*xml, c.expected) << c.text;
         XmlEventWriter writer;
-        write_replacement_paragraphs(writer, c.text);
+        write_replacement_paragraphs(writer, c.text, DrawingmlTags());
         EXPECT_EQ(writer.buffer(), c.expected) << c.text;
     }
     XmlEventWriter writer;
-    write_text_run(writer, "\"it's\" & more");
+    write_text_run(writer, "\"it's\" & more", DrawingmlTags());
     EXPECT_EQ(writer.buffer(), "<a:r><a:t>&quot;it&apos;s&quot; &amp; more</a:t></a:r>");
     EXPECT_EQ(error_text(replacement_paragraphs_xml("bad \xC0\xAF")),
               "xml text decode error: paragraph text is not valid UTF-8");
@@ -46,7 +46,7 @@ TEST(TextBuilders, TextBodyContentKeepsEverythingButParagraphs) {
     XmlEventWriter writer;
     ASSERT_TRUE(reader.next().ok());  // the body's start tag, written by the caller
     writer.write_raw("<p:txBody>");
-    auto dropped = rewrite_text_body_content(reader, writer, "new");
+    auto dropped = rewrite_text_body_content(reader, writer, "new", DrawingmlTags());
     ASSERT_TRUE(dropped.ok()) << dropped.error().display();
     EXPECT_EQ(*dropped, 3u);
     EXPECT_EQ(writer.buffer(),

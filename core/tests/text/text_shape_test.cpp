@@ -1,5 +1,7 @@
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +375,126 @@ TEST(TextShapeNesting, EveryShapeEditWorksAtTheLimitAndRefusesPastIt) {
     }
     // the slide search does not walk shapes and keeps working
     EXPECT_EQ(edited(replace_text_run_at_index_in_slide(past_limit, 0, "N")).count, 1u);
+}
+
+// ---- the slide's own prefixes -----------------------------------------------
+
+const std::string drawingml = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::string replaced_all(std::string xml, std::string_view from, std::string_view to) {
+    for (std::size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+        xml.replace(at, from.size(), to);
+    return xml;
+}
+
+// The slide with DrawingML bound to `prefix` ("" for the default namespace)
+// where it was bound to `a`, every `a:` element renamed.
+std::string with_drawingml_prefix(std::string xml, const std::string& prefix) {
+    const std::string qualified = prefix.empty() ? "" : prefix + ":";
+    xml = replaced_all(std::move(xml), "<a:", "<" + qualified);
+    xml = replaced_all(std::move(xml), "</a:", "</" + qualified);
+    return replaced_all(std::move(xml), "xmlns:a=", prefix.empty() ? "xmlns=" : "xmlns:" + prefix + "=");
+}
+
+TEST(TextPrefixes, EveryEditWritesTheSlidesOwnPrefix) {
+    // shape 0 (S) is the first sp; group 0 holds shape 1 (C)
+    const std::string slide =
+        text_slide(text_shape("S", plain_paragraph({"a"}) + "<a:p/>") +
+                   group_shape(text_shape("C", plain_paragraph({"b"}))));
+    using Edit = std::function<Result<SlideTextEdit>(std::string_view)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"shape text", [](auto s) { return set_shape_text_at_index_in_slide(s, 0, "one\ntwo"); }},
+        {"paragraph text", [](auto s) { return set_shape_paragraph_text_at_index_in_slide(s, 0, 0, "x"); }},
+        {"append paragraph", [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "new"); }},
+        {"append run", [](auto s) { return append_shape_text_run_in_slide(s, 0, 0, "new"); }},
+        {"break before a run", [](auto s) { return insert_shape_paragraph_line_break_in_slide(s, 0, 0, 0); }},
+        {"break at the end", [](auto s) { return insert_shape_paragraph_line_break_in_slide(s, 0, 0, 1); }},
+        {"break in a self-closing paragraph",
+         [](auto s) { return insert_shape_paragraph_line_break_in_slide(s, 0, 1, 0); }},
+        {"group child text", [](auto s) { return set_group_shape_child_text_in_slide(s, 0, 0, "one\ntwo"); }},
+        {"group child paragraph appended",
+         [](auto s) { return set_group_shape_child_paragraph_text_in_slide(s, 0, 0, 1, "new"); }},
+        {"group child run appended",
+         [](auto s) { return set_group_shape_child_run_text_in_slide(s, 0, 0, 0, 1, "new"); }},
+        {"text piece", [](auto s) { return replace_text_run_at_index_in_slide(s, 0, "x"); }},
+        {"search and replace", [](auto s) { return replace_text_nodes(s, "b", "x"); }},
+    };
+    for (const auto& [label, edit] : edits) {
+        const SlideTextEdit with_a = edited(edit(slide));
+        ASSERT_GT(with_a.count, 0u) << label;
+        for (const std::string prefix : {"d", ""}) {
+            const SlideTextEdit own = edited(edit(with_drawingml_prefix(slide, prefix)));
+            EXPECT_EQ(own.xml, with_drawingml_prefix(with_a.xml, prefix)) << label << " with '" << prefix << "'";
+            EXPECT_EQ(own.count, with_a.count) << label;
+        }
+    }
+}
+
+TEST(TextPrefixes, DeclarationsInScopeWhereTheMarkupGoes) {
+    const std::string bind_x = " xmlns:x=\"" + drawingml + "\"";
+    // a slide whose root binds only p: DrawingML is declared further in, or nowhere
+    const auto slide_without_a = [](const std::string& shapes) {
+        return replaced_all(text_slide(shapes), "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" ", "");
+    };
+    const auto body_shape = [](const std::string& body) { return text_shape("S", "", body); };
+    // DrawingML the default namespace of the slide, undeclared on the body
+    const std::string default_slide =
+        with_drawingml_prefix(text_slide(body_shape("<p:txBody xmlns=\"\">@</p:txBody>")), "");
+    struct Case {
+        const char* label;
+        std::string slide;
+        std::function<Result<SlideTextEdit>(std::string_view)> edit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"declared on the text body",
+         slide_without_a(body_shape("<p:txBody" + bind_x + "><x:bodyPr/><x:p><x:r><x:t>a</x:t></x:r></x:p></p:txBody>")),
+         [](auto s) { return set_shape_text_at_index_in_slide(s, 0, "n"); },
+         slide_without_a(body_shape("<p:txBody" + bind_x + "><x:bodyPr/><x:p><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
+        {"declared on the paragraph",
+         slide_without_a(body_shape("<p:txBody><x:p" + bind_x + "><x:r><x:t>a</x:t></x:r></x:p></p:txBody>")),
+         [](auto s) { return append_shape_text_run_in_slide(s, 0, 0, "n"); },
+         slide_without_a(body_shape("<p:txBody><x:p" + bind_x +
+                                    "><x:r><x:t>a</x:t></x:r><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
+        {"a run's own declaration does not reach the break before it",
+         slide_without_a(body_shape("<p:txBody><x:p" + bind_x + "><y:r xmlns:y=\"" + drawingml +
+                                    "\"><y:t>a</y:t></y:r></x:p></p:txBody>")),
+         [](auto s) { return insert_shape_paragraph_line_break_in_slide(s, 0, 0, 0); },
+         slide_without_a(body_shape("<p:txBody><x:p" + bind_x + "><x:br/><y:r xmlns:y=\"" + drawingml +
+                                    "\"><y:t>a</y:t></y:r></x:p></p:txBody>"))},
+        {"bound nowhere: declared on each new outermost element",
+         slide_without_a(body_shape("<p:txBody></p:txBody>")),
+         [](auto s) { return set_shape_text_at_index_in_slide(s, 0, "n\nm"); },
+         slide_without_a(body_shape("<p:txBody><a:p xmlns:a=\"" + drawingml + "\"><a:r><a:t>n</a:t></a:r></a:p><a:p xmlns:a=\"" +
+                                    drawingml + "\"><a:r><a:t>m</a:t></a:r></a:p></p:txBody>"))},
+        {"a sibling's declaration is out of scope",
+         slide_without_a(body_shape("<p:txBody" + bind_x + "></p:txBody>") + body_shape("<p:txBody></p:txBody>")),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 1, "n"); },
+         slide_without_a(body_shape("<p:txBody" + bind_x + "></p:txBody>") +
+                         body_shape("<p:txBody><a:p xmlns:a=\"" + drawingml + "\"><a:r><a:t>n</a:t></a:r></a:p></p:txBody>"))},
+        {"the default namespace undeclared on the body",
+         replaced_all(default_slide, "@", ""),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
+         replaced_all(default_slide, "@", "<a:p xmlns:a=\"" + drawingml + "\"><a:r><a:t>n</a:t></a:r></a:p>")},
+        {"a redeclared to another namespace",
+         text_slide(body_shape("<p:txBody xmlns:a=\"urn:other\"" + bind_x + "></p:txBody>")),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
+         text_slide(body_shape("<p:txBody xmlns:a=\"urn:other\"" + bind_x + "><x:p><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
+        {"the Strict form of DrawingML",
+         slide_without_a(body_shape("<p:txBody xmlns:x=\"http://purl.oclc.org/ooxml/drawingml/main\"></p:txBody>")),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
+         slide_without_a(body_shape("<p:txBody xmlns:x=\"http://purl.oclc.org/ooxml/drawingml/main\">"
+                                    "<x:p><x:r><x:t>n</x:t></x:r></x:p></p:txBody>"))},
+        {"a preferred where both name DrawingML",
+         text_slide(body_shape("<p:txBody" + bind_x + "></p:txBody>")),
+         [](auto s) { return append_shape_paragraph_text_in_slide(s, 0, "n"); },
+         text_slide(body_shape("<p:txBody" + bind_x + "><a:p><a:r><a:t>n</a:t></a:r></a:p></p:txBody>"))},
+    };
+    for (const Case& c : cases) {
+        const SlideTextEdit edit = edited(c.edit(c.slide));
+        EXPECT_EQ(edit.xml, c.expected) << c.label;
+        EXPECT_EQ(edit.count, 1u) << c.label;
+    }
 }
 
 // ---- caller text and malformed slides --------------------------------------
