@@ -220,6 +220,7 @@ def write_raw_zip(path, entries):
         out.write(directory)
         out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(directory),
                               directory_offset, 0))
+    return path
 
 
 def replace_name_bytes(path, old, new):
