@@ -5,6 +5,13 @@
 
 namespace zandrel {
 
+std::string ascii_lower(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
 bool is_ascii(std::string_view bytes) {
     std::size_t at = 0;
     for (; bytes.size() - at >= 8; at += 8) {

@@ -1,11 +1,15 @@
-// UTF-8 at the bottom of the library: the archive reader checks entry names
-// with it, and the XML layer builds its character handling on it.
+// UTF-8 and ASCII at the bottom of the library: the archive reader checks entry
+// names with it, the XML layer builds its character handling on it, and part
+// names fold their case with it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace zandrel {
+
+// The text with ASCII A-Z lowered and every other byte as it is.
+std::string ascii_lower(std::string_view text);
 
 // True when no byte is 0x80 or above.
 bool is_ascii(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "package_reader.hpp"
+#include "utf8.hpp"
 #include "xml_tag_scan.hpp"
 #include "xml_tokenizer.hpp"
 
@@ -46,13 +47,6 @@ Result<std::string> insert_before_types_end(std::string_view content_types, std:
     std::string out(content_types.substr(0, at));
     out.append(element);
     out.append(content_types.substr(at));
-    return out;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

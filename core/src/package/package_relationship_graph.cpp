@@ -5,6 +5,7 @@
 
 #include "package_relationships.hpp"
 #include "part_encoding.hpp"
+#include "utf8.hpp"
 
 namespace zandrel {
 namespace {
@@ -36,12 +37,7 @@ bool is_external_relationship(const RelationshipSummary& relationship) {
     return relationship.target_mode && fold_part_name(*relationship.target_mode) == "external";
 }
 
-std::string fold_part_name(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
+std::string fold_part_name(std::string_view name) { return ascii_lower(name); }
 
 std::vector<std::string> target_names(std::string_view source, const RelationshipSummary& relationship) {
     std::vector<std::string> names{fold_part_name(resolve_target(source, relationship.target))};
