@@ -1,0 +1,118 @@
+// Request structs and their field tables. Every operation that takes plain
+// parameters (from Python or from a JSON edit list) gets a struct holding
+// them and one constexpr table naming each parameter and the member it
+// fills, in the order callers pass them. Code that reads parameters walks
+// the table; the kind of each parameter follows from the member's type:
+//
+//   Path                        a file-system path
+//   std::string                 text
+//   std::optional<std::string>  text or none (none refused when `required`)
+//   std::uint64_t               unsigned 64-bit integer
+//   std::optional<std::uint64_t> the same, or none
+//   std::int64_t                signed 64-bit integer
+//   std::vector<std::string>    a list of texts
+//   std::optional<std::vector<std::string>> the same, or none
+//   std::vector<std::uint64_t>  a list of unsigned integers
+//   a type with `fields`        an argument group: its own table's
+//                               parameters, each name prefixed with the
+//                               field's name (so `begin_` + `x_emu`)
+//   JsonValue<T>                text holding JSON, read into a T
+//
+// Members a table does not list keep their default: that is how two entry
+// points share one struct and differ in fixed arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace zandrel {
+
+// A path as the caller gave it; converts to the text the file functions take.
+struct Path {
+    std::string value;
+    operator const std::string&() const { return value; }
+};
+
+// A parameter given as JSON text and read into `value` before the operation
+// runs.
+template <class T>
+struct JsonValue {
+    T value{};
+};
+
+template <class Struct, class Member, class Table = std::tuple<>>
+struct Field {
+    using struct_type = Struct;
+    using member_type = Member;
+    std::string_view name;
+    Member Struct::*member;
+    bool required = false;  // an optional member whose parameter is not
+    Table table{};          // for an argument group: its table, when not Member::fields
+};
+
+// A member set to a constant rather than read from a parameter: an entry
+// point's fixed argument.
+template <class Struct, class Member>
+struct FixedField {
+    using struct_type = Struct;
+    using member_type = Member;
+    Member Struct::*member;
+    Member value;
+};
+
+template <class Struct, class Member>
+constexpr Field<Struct, Member> field(std::string_view name, Member Struct::*member) {
+    return {name, member};
+}
+
+// An optional member filled by a parameter that must be given (None is
+// refused): the entry point's fixed argument is "present".
+template <class Struct, class Member>
+constexpr Field<Struct, Member> required_field(std::string_view name, Member Struct::*member) {
+    return {name, member, true};
+}
+
+// An argument group read with a table other than its own, as a group
+// address that lists only the indices of one depth.
+template <class Struct, class Member, class Table>
+constexpr Field<Struct, Member, Table> group_field(std::string_view prefix, Member Struct::*member, Table table) {
+    return {prefix, member, false, table};
+}
+
+template <class Struct, class Member>
+constexpr FixedField<Struct, Member> fixed_field(Member Struct::*member, Member value) {
+    return {member, value};
+}
+
+template <class... Fields>
+constexpr auto field_table(Fields... fields) {
+    return std::tuple<Fields...>{fields...};
+}
+
+template <class T>
+concept ArgumentGroup = requires { T::fields; };
+
+template <class F>
+inline constexpr bool is_fixed_field = false;
+template <class Struct, class Member>
+inline constexpr bool is_fixed_field<FixedField<Struct, Member>> = true;
+
+// The table an argument-group field is read with: the one it names, else
+// its member type's own.
+template <class F>
+constexpr const auto& group_table(const F& field) {
+    if constexpr (std::tuple_size_v<decltype(field.table)> > 0)
+        return field.table;
+    else
+        return F::member_type::fields;
+}
+
+// Calls `visit(field)` for each field of a table, in order.
+template <class Table, class Visit>
+constexpr void for_each_field(const Table& table, Visit&& visit) {
+    std::apply([&](const auto&... fields) { (visit(fields), ...); }, table);
+}
+
+}  // namespace zandrel
