@@ -12,6 +12,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import bench_inspect  # noqa: E402
+import bench_shapes  # noqa: E402
 import bench_slides  # noqa: E402
 import bench_summaries  # noqa: E402
 import bench_text  # noqa: E402
@@ -41,6 +42,7 @@ def main():
     bench_summaries.run(decks)
     bench_slides.run(decks)
     bench_text.run(decks)
+    bench_shapes.run(decks)
 
 
 if __name__ == "__main__":

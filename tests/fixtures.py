@@ -7,6 +7,7 @@ The byte-level helpers at the end change a written archive where zipfile
 cannot: stored names, central records, end records.
 """
 
+import re
 import struct
 import zipfile
 import zlib
@@ -46,12 +47,97 @@ def nested_groups(depth, inner):
     return "".join(opening.format(100 + i, i) for i in range(depth)) + inner + "</p:grpSp>" * depth
 
 
+def group_shape(shape_id, children, x=0, y=0, cx=0, cy=0, ext_list=False):
+    """A `p:grpSp` around the children markup whose child space equals its box,
+    optionally ending in an extension list as PowerPoint writes one."""
+    return (
+        f'<p:grpSp><p:nvGrpSpPr><p:cNvPr id="{shape_id}" name="Group {shape_id - 1}"/><p:cNvGrpSpPr/><p:nvPr/>'
+        f'</p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x="{x}" y="{y}"/><a:ext cx="{cx}" cy="{cy}"/>'
+        f'<a:chOff x="{x}" y="{y}"/><a:chExt cx="{cx}" cy="{cy}"/></a:xfrm></p:grpSpPr>'
+        f'{children}{EXT_LIST if ext_list else ""}</p:grpSp>'
+    )
+
+
+EXT_LIST = (
+    '<p:extLst><p:ext uri="{BB962C8B-B14F-4D97-AF65-F5344CB8AC3E}">'
+    '<p14:creationId xmlns:p14="http://schemas.microsoft.com/office/powerpoint/2010/main" val="1"/>'
+    "</p:ext></p:extLst>"
+)
+
+
+def table_frame(shape_id, x, y, cx, cy):
+    """A one-cell table, whose transform is a `p:xfrm`."""
+    return (
+        f'<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="{shape_id}" name="Table {shape_id - 1}"/>'
+        '<p:cNvGraphicFramePr><a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr>'
+        f'<p:xfrm><a:off x="{x}" y="{y}"/><a:ext cx="{cx}" cy="{cy}"/></p:xfrm><a:graphic>'
+        '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl>'
+        f'<a:tblGrid><a:gridCol w="{cx}"/></a:tblGrid><a:tr h="{cy}"><a:tc><a:txBody><a:bodyPr/><a:lstStyle/>'
+        "<a:p/></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>"
+    )
+
+
+def shape_without_transform(shape_id):
+    return (
+        f'<p:sp><p:nvSpPr><p:cNvPr id="{shape_id}" name="Shape {shape_id - 1}"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
+        "<p:spPr/></p:sp>"
+    )
+
+
+# The addresses of `group_tree_slide`: top-level group 0 holds groups at depth
+# 2 and 3; top-level group 1 holds shapes to group.
+GROUP_ADDRESS = {"group_index": 0, "nested_group_child_index": 1, "deeper_group_child_index": 1}
+GROUPABLE_GROUP_INDEX = 1
+GROUP_TREE_MAX_ID = 17
+
+
+def group_tree_slide(ext_lists=False):
+    """A slide with a text box, a group nesting groups three deep (each group's
+    children: a text box first, then the next group; shape ids 2 to 9 and 17
+    for a second text box at depth 3), a text box (id 16) and a second group (ids 10 to 15) whose children are text boxes
+    at (100, 100, 50, 50), (0, 0, 10, 10) and (300, 50, 100, 200), a shape
+    without a transform and a table at (500, 600, 700, 800). With
+    `ext_lists`, the shape tree and every group end in an extension list."""
+    depth_3 = group_shape(7, text_box(8, "Inner", "Depth three", 1000, 1000, 500, 500)
+                          + text_box(17, "Inner last", "Inner last", 1200, 1100, 300, 200),
+                          1000, 1000, 500, 500, ext_lists)
+    depth_2 = group_shape(5, text_box(6, "Middle", "Depth two", 800, 800, 900, 900) + depth_3,
+                          800, 800, 900, 900, ext_lists)
+    depth_1 = group_shape(3, text_box(4, "Outer", "Depth one", 600, 600, 100, 100) + depth_2
+                          + text_box(9, "Outer last", "Last", 2000, 2000, 100, 100),
+                          600, 600, 1500, 1500, ext_lists)
+    groupable = group_shape(10, text_box(11, "A", "a", 100, 100, 50, 50) + text_box(12, "B", "b", 0, 0, 10, 10)
+                            + text_box(13, "C", "c", 300, 50, 100, 200) + shape_without_transform(14)
+                            + table_frame(15, 500, 600, 700, 800),
+                            0, 0, 1200, 1400, ext_lists)
+    between = text_box(16, "Between", "Between groups", 0, 3000, 100, 100)
+    shapes = text_box(2, "Title", "Hello") + depth_1 + between + groupable
+    return slide_xml(shapes + (EXT_LIST if ext_lists else ""))
+
+
 def slide_xml(shapes=""):
     """A slide whose shape tree holds the given shape markup."""
     return (
         f'{DECL}<p:sld {ROOT_NS}><p:cSld><p:spTree>{GROUP_PROPS}{shapes}</p:spTree></p:cSld>'
         '<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>'
     )
+
+
+def prefix_as(old, new):
+    """Rewrites markup so that the namespace bound to prefix `old` is bound to
+    `new` instead ("" makes it the default namespace)."""
+    qualified = f"{new}:" if new else ""
+    declaration = f"xmlns:{new}=" if new else "xmlns="
+    return lambda xml: re.sub(rf"(</?){old}:", rf"\g<1>{qualified}", xml).replace(f"xmlns:{old}=", declaration)
+
+
+def drawingml_declared_on_each_use(xml):
+    """DrawingML declared on the elements that hold it rather than on the root."""
+    xml = xml.replace(f'xmlns:a="{NS_A}" ', "")
+    for holder in ("<p:grpSpPr>", "<p:spPr>", "<p:txBody>", "<p:clrMapOvr>", "<p:cNvGraphicFramePr>", "<p:xfrm>",
+                   "<a:graphic>"):
+        xml = xml.replace(holder, f'{holder[:-1]} xmlns:a="{NS_A}">')
+    return xml
 
 
 def relationships_xml(relationships):

@@ -4,7 +4,6 @@ terms, so a namespace-aware parser reads the output and python-pptx finds the
 new text."""
 
 import json
-import re
 import zipfile
 
 import pptx
@@ -13,29 +12,13 @@ from lxml import etree
 
 import zandrel_native as zn
 from conftest import VALIDATOR, assert_adds_no_problem
-from fixtures import NS_A, deck_parts, slide_xml, text_box, write_package
-
-
-def drawingml_as(prefix):
-    """The slide markup with DrawingML bound to `prefix` ("" for the default
-    namespace) instead of `a`."""
-    qualified = f"{prefix}:" if prefix else ""
-    declaration = f"xmlns:{prefix}=" if prefix else "xmlns="
-    return lambda xml: re.sub(r"(</?)a:", rf"\g<1>{qualified}", xml).replace("xmlns:a=", declaration)
-
-
-def declared_on_each_use(xml):
-    """DrawingML declared on the elements that hold it rather than on the root."""
-    xml = xml.replace(f'xmlns:a="{NS_A}" ', "")
-    for holder in ("<p:grpSpPr>", "<p:spPr>", "<p:txBody>", "<p:clrMapOvr>"):
-        xml = xml.replace(holder, f'{holder[:-1]} xmlns:a="{NS_A}">')
-    return xml
+from fixtures import deck_parts, drawingml_declared_on_each_use, prefix_as, slide_xml, text_box, write_package
 
 
 SLIDE_FORMS = {
-    "prefix d": drawingml_as("d"),
-    "default namespace": drawingml_as(""),
-    "declared on each use": declared_on_each_use,
+    "prefix d": prefix_as("a", "d"),
+    "default namespace": prefix_as("a", ""),
+    "declared on each use": drawingml_declared_on_each_use,
 }
 
 EDITS = [
