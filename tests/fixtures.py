@@ -78,6 +78,7 @@ def table_frame(shape_id, x, y, cx, cy):
 
 
 def shape_without_transform(shape_id):
+    """A shape whose properties hold no `a:xfrm`."""
     return (
         f'<p:sp><p:nvSpPr><p:cNvPr id="{shape_id}" name="Shape {shape_id - 1}"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
         "<p:spPr/></p:sp>"
@@ -92,12 +93,13 @@ GROUP_TREE_MAX_ID = 17
 
 
 def group_tree_slide(ext_lists=False):
-    """A slide with a text box, a group nesting groups three deep (each group's
-    children: a text box first, then the next group; shape ids 2 to 9 and 17
-    for a second text box at depth 3), a text box (id 16) and a second group (ids 10 to 15) whose children are text boxes
-    at (100, 100, 50, 50), (0, 0, 10, 10) and (300, 50, 100, 200), a shape
-    without a transform and a table at (500, 600, 700, 800). With
-    `ext_lists`, the shape tree and every group end in an extension list."""
+    """A slide with a text box, a group nesting groups three deep (each
+    group's children: a text box first, then the next group; the group at
+    depth 3 holds two text boxes), a text box and a second group whose
+    children are text boxes at (100, 100, 50, 50), (0, 0, 10, 10) and
+    (300, 50, 100, 200), a shape without a transform and a table at
+    (500, 600, 700, 800). Shape ids run from 2 to 17. With `ext_lists`, the
+    shape tree and every group end in an extension list."""
     depth_3 = group_shape(7, text_box(8, "Inner", "Depth three", 1000, 1000, 500, 500)
                           + text_box(17, "Inner last", "Inner last", 1200, 1100, 300, 200),
                           1000, 1000, 500, 500, ext_lists)

@@ -18,6 +18,12 @@ from shape_entry_points import arguments, keys, kind, placement
 NS = {"a": NS_A, "p": NS_P}
 
 
+def find(element, path):
+    """XPath over the shape's markup with the standard prefixes, whatever the
+    slide binds (python-pptx's elements use their own map otherwise)."""
+    return etree.XPath(path, namespaces=NS)(element)
+
+
 def raw_entry(path, info):
     """Local header fields a raw copy keeps, and the compressed bytes."""
     with open(path, "rb") as handle:
@@ -91,7 +97,7 @@ def assert_last_before_extension_list(shape):
 
 
 def glue(connector, end):
-    found = connector._element.xpath(f"p:nvCxnSpPr/p:cNvCxnSpPr/a:{end}", namespaces=NS)
+    found = find(connector._element, f"p:nvCxnSpPr/p:cNvCxnSpPr/a:{end}")
     return (int(found[0].get("id")), int(found[0].get("idx"))) if found else None
 
 
@@ -99,8 +105,8 @@ def check_auto_shape(shape, shape_id, preset, geometry, paragraph_texts, guides=
     assert shape.shape_type == MSO_SHAPE_TYPE.AUTO_SHAPE
     assert shape.shape_id == shape_id
     assert shape.auto_shape_type == MSO_AUTO_SHAPE_TYPE.from_xml(preset)
-    assert shape._element.xpath("p:spPr/a:prstGeom/@prst", namespaces=NS) == [preset]
-    written = [(gd.get("name"), gd.get("fmla")) for gd in shape._element.xpath(".//a:avLst/a:gd", namespaces=NS)]
+    assert find(shape._element, "p:spPr/a:prstGeom/@prst") == [preset]
+    written = [(gd.get("name"), gd.get("fmla")) for gd in find(shape._element, ".//a:avLst/a:gd")]
     assert written == [(name, f"val {value}") for name, value in guides]
     assert box(shape) == geometry
     assert paragraphs(shape) == paragraph_texts
@@ -109,20 +115,20 @@ def check_auto_shape(shape, shape_id, preset, geometry, paragraph_texts, guides=
 def check_connector(shape, shape_id, preset, ends, begin_glue, end_glue):
     assert shape.shape_type == MSO_SHAPE_TYPE.LINE
     assert shape.shape_id == shape_id and shape.name == f"Connector {shape_id - 1}"
-    assert shape._element.xpath("p:spPr/a:prstGeom/@prst", namespaces=NS) == [preset]
+    assert find(shape._element, "p:spPr/a:prstGeom/@prst") == [preset]
     assert (shape.begin_x, shape.begin_y, shape.end_x, shape.end_y) == ends
     assert (glue(shape, "stCxn"), glue(shape, "endCxn")) == (begin_glue, end_glue)
 
 
 def path_operations(shape):
     """The freeform's path as the JSON operations that describe it, and its size."""
-    path = shape._element.xpath("p:spPr/a:custGeom/a:pathLst/a:path", namespaces=NS)
+    path = find(shape._element, "p:spPr/a:custGeom/a:pathLst/a:path")
     assert len(path) == 1
     names = {"moveTo": "move_to", "lnTo": "line_to", "close": "close"}
     operations = []
     for element in path[0]:
         operation = {"type": names[etree.QName(element).localname]}
-        for point in element.xpath("a:pt", namespaces=NS):
+        for point in find(element, "a:pt"):
             operation.update(x=int(point.get("x")), y=int(point.get("y")))
         operations.append(operation)
     return (int(path[0].get("w")), int(path[0].get("h"))), operations
@@ -134,7 +140,7 @@ def check_added(output, name, values, result, first_id):
     slide = pptx.Presentation(str(output)).slides[values["slide_index"]]
     assert result["slide_part"] == str(slide.part.partname).lstrip("/")
     where = placement(name)
-    shapes = list(target_shapes(slide, "slide" if where == "new group" else where, values))
+    shapes = list(target_shapes(slide, 1 if where == "new group" else where, values))
     new = shapes[-1]
     if where == "new group":
         assert new.shape_type == MSO_SHAPE_TYPE.GROUP
@@ -202,7 +208,7 @@ def check_grouped(deck, output, name, values, result, first_id):
     left, top = min(s.left for s in selected), min(s.top for s in selected)
     right, bottom = max(s.left + s.width for s in selected), max(s.top + s.height for s in selected)
     assert box(group) == (left, top, right - left, bottom - top)
-    child_space = group._element.xpath("p:grpSpPr/a:xfrm/a:chOff/@*|p:grpSpPr/a:xfrm/a:chExt/@*", namespaces=NS)
+    child_space = find(group._element, "p:grpSpPr/a:xfrm/a:chOff/@*|p:grpSpPr/a:xfrm/a:chExt/@*")
     assert [int(v) for v in child_space] == [left, top, right - left, bottom - top]
     assert result["shape_id"] == first_id
     return group

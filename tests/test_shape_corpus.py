@@ -33,8 +33,10 @@ def corpus_sample(select):
 
 
 def smallest_of_each_producer(rows):
+    """The smallest deck with slides of each producer (a producer whose decks
+    have none gets its smallest deck)."""
     chosen = {}
-    for row in sorted(rows, key=lambda row: int(row["size_bytes"])):
+    for row in sorted(rows, key=lambda row: (int(row["slides"]) == 0, int(row["size_bytes"]))):
         chosen.setdefault(row["producer"], row)
     return sorted(chosen.values(), key=lambda row: row["file"])
 

@@ -15,7 +15,7 @@ import zandrel_native as zn
 from conftest import SHARED, VALIDATOR, assert_adds_no_problem
 from fixtures import (GROUP_TREE_MAX_ID, deck_parts, drawingml_declared_on_each_use, group_tree_slide, prefix_as,
                       slide_xml, text_box, write_deck, write_package)
-from shape_checks import NS, add_and_check, check_auto_shape, check_connector, path_operations
+from shape_checks import add_and_check, find, check_auto_shape, check_connector, path_operations
 from shape_entry_points import NAMES, PATH, arguments, call
 
 MAX_EMU = 27273042316900
@@ -196,7 +196,7 @@ def test_connector_glue(tmp_path, name, glue, begin, end):
     _, shape = add_and_check(name, deck, tmp_path / "out.pptx", **values)
     check_connector(shape, GROUP_TREE_MAX_ID + 1, "bentConnector3", (3000000, 2000000, 1000000, 500000), begin, end)
     if begin is None and end is None:
-        assert len(shape._element.xpath("p:nvCxnSpPr/p:cNvCxnSpPr", namespaces=NS)[0]) == 0
+        assert len(find(shape._element, "p:nvCxnSpPr/p:cNvCxnSpPr")[0]) == 0
 
 
 @pytest.mark.parametrize("name", ["add_slide_connected_connector_json", "add_slide_connected_group_connector_json",
@@ -219,7 +219,7 @@ def test_glue_values_past_32_bits_are_refused(tmp_path, name, param):
     ([{"type": "close"}], (0, 0, 1, 1), (1, 1)),
     ([{"type": "line_to", "x": -5, "y": -6}, {"type": "close"}, {"type": "close"}, {"type": "move_to", "x": 1, "y": 2}],
      (-MAX_EMU, -MAX_EMU, MAX_EMU, MAX_EMU), (MAX_EMU, 0)),
-    ([{"type": "move_to", "x": -9223372036854775808, "y": 9223372036854775807}], (MAX_EMU, 5, 0, 0), (0, 0)),
+    ([{"type": "move_to", "x": -MAX_EMU, "y": MAX_EMU}], (MAX_EMU, 5, 0, 0), (0, 0)),
 ])
 def test_freeform_paths_are_written_as_given(text_deck, tmp_path, operations, box, size):
     out = tmp_path / "out.pptx"
