@@ -19,12 +19,15 @@
 //   JsonValue<T>                text holding JSON, read into a T
 //
 // Members a table does not list keep their default: that is how two entry
-// points share one struct and differ in fixed arguments.
+// points share one struct and differ in fixed arguments. Such a shared base
+// struct names itself `core_request`, and the structs derived from it, which
+// only replace `fields`, inherit that name: the operation takes the base.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace zandrel {
@@ -48,8 +51,9 @@ struct Field {
     using member_type = Member;
     std::string_view name;
     Member Struct::*member;
-    bool required = false;  // an optional member whose parameter is not
-    Table table{};          // for an argument group: its table, when not Member::fields
+    bool required = false;          // an optional member whose parameter is not
+    Table table{};                  // for an argument group: its table, when not Member::fields
+    bool defaults_to_none = false;  // the parameter may be left out (then none)
 };
 
 // A member set to a constant rather than read from a parameter: an entry
@@ -72,6 +76,12 @@ constexpr Field<Struct, Member> field(std::string_view name, Member Struct::*mem
 template <class Struct, class Member>
 constexpr Field<Struct, Member> required_field(std::string_view name, Member Struct::*member) {
     return {name, member, true};
+}
+
+// An optional member whose parameter may be left out.
+template <class Struct, class Member>
+constexpr Field<Struct, Member> defaulted_field(std::string_view name, Member Struct::*member) {
+    return {name, member, false, {}, true};
 }
 
 // An argument group read with a table other than its own, as a group
@@ -113,6 +123,53 @@ constexpr const auto& group_table(const F& field) {
 template <class Table, class Visit>
 constexpr void for_each_field(const Table& table, Visit&& visit) {
     std::apply([&](const auto&... fields) { (visit(fields), ...); }, table);
+}
+
+template <class F>
+inline constexpr bool is_group_field = false;
+template <class Struct, class Member, class Table>
+inline constexpr bool is_group_field<Field<Struct, Member, Table>> =
+    ArgumentGroup<Member> || std::tuple_size_v<Table> > 0;
+
+// Calls `visit(name, field, access)` for each parameter of a table in order,
+// argument groups expanded: `name` is the parameter's full name (prefixes
+// joined) and `access(request)` gives the member the parameter fills.
+template <class Table, class Access, class Visit>
+void for_each_parameter(const Table& table, Visit&& visit, const Access& access, const std::string& prefix = "") {
+    for_each_field(table, [&](const auto& field) {
+        using F = std::decay_t<decltype(field)>;
+        if constexpr (!is_fixed_field<F>) {
+            auto member = [&access, pointer = field.member](auto& request) -> auto& { return access(request).*pointer; };
+            if constexpr (is_group_field<F>)
+                for_each_parameter(group_table(field), visit, member, prefix + std::string(field.name));
+            else
+                visit(prefix + std::string(field.name), field, member);
+        }
+    });
+}
+
+template <class Request, class Visit>
+void for_each_parameter(Visit&& visit) {
+    for_each_parameter(Request::fields, visit, [](auto& request) -> auto& { return request; });
+}
+
+// Sets every fixed field of a table (groups included) on the request.
+template <class Table, class Access, class Target>
+void apply_fixed_fields(const Table& table, Target& request, const Access& access) {
+    for_each_field(table, [&](const auto& field) {
+        using F = std::decay_t<decltype(field)>;
+        if constexpr (is_fixed_field<F>) {
+            access(request).*(field.member) = field.value;
+        } else if constexpr (is_group_field<F>) {
+            auto member = [&access, pointer = field.member](auto& r) -> auto& { return access(r).*pointer; };
+            apply_fixed_fields(group_table(field), request, member);
+        }
+    });
+}
+
+template <class Request>
+void apply_fixed_fields(Request& request) {
+    apply_fixed_fields(Request::fields, request, [](auto& r) -> auto& { return r; });
 }
 
 }  // namespace zandrel

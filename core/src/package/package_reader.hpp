@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "package_records.hpp"
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "xml_chars.hpp"
 #include "zip_reader.hpp"
@@ -61,5 +62,11 @@ Result<std::string> read_required_text(const ZipReader& archive, std::string_vie
 // (Zip) or read (Io) fails the whole inventory.
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path);
 Result<PackageManifest> inspect_package(const std::string& path);
+
+struct InspectPackage {
+    Path path;
+    static constexpr auto fields = field_table(field("path", &InspectPackage::path));
+};
+inline Result<PackageManifest> inspect_package(const InspectPackage& request) { return inspect_package(request.path); }
 
 }  // namespace zandrel

@@ -15,6 +15,7 @@
 #include "json_output.hpp"
 #include "output_file.hpp"
 #include "package_records.hpp"
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "zip_reader.hpp"
 
@@ -83,5 +84,14 @@ Result<Record> commit_output(OutputFile& output, Record record) {
 // those of `inspect_package`, then of `commit_output`.
 Result<PackageManifest> roundtrip_package(const std::string& input_path,
                                           const std::string& output_path);
+
+struct RoundtripPackage {
+    Path input, output;
+    static constexpr auto fields =
+        field_table(field("input", &RoundtripPackage::input), field("output", &RoundtripPackage::output));
+};
+inline Result<PackageManifest> roundtrip_package(const RoundtripPackage& request) {
+    return roundtrip_package(request.input, request.output);
+}
 
 }  // namespace zandrel

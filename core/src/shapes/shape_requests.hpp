@@ -34,6 +34,7 @@ constexpr auto target_fields(const TargetTable& table) {
 // ---------------------------------------------------------------- text boxes
 
 struct AddTextBox {
+    using core_request = AddTextBox;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -68,6 +69,7 @@ struct AddNestedGroupTextBoxInNewGroupWithText : AddTextBox {
 // --------------------------------------------------------------- auto shapes
 
 struct AddAutoShape {
+    using core_request = AddAutoShape;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -114,6 +116,7 @@ struct AddNestedGroupAutoShapeInNewGroupWithText : AddAutoShape {
 // ---------------------------------------------------------------- connectors
 
 struct AddConnector {
+    using core_request = AddConnector;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -162,6 +165,7 @@ struct AddNestedGroupConnectorInNewGroup : AddConnector {
 // Two auto shapes and a connector glued to both: the begin shape gets the
 // next free id n, the end shape n + 1, the connector n + 2.
 struct AddConnectedConnectorWithAutoShapes {
+    using core_request = AddConnectedConnectorWithAutoShapes;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -195,6 +199,7 @@ struct AddConnectedGroupConnectorWithAutoShapes : AddConnectedConnectorWithAutoS
 // ------------------------------------------------------------ freeform shapes
 
 struct AddFreeformShape {
+    using core_request = AddFreeformShape;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -239,6 +244,7 @@ struct AddNestedGroupFreeformShapeInNewGroupWithText : AddFreeformShape {
 
 // An empty group with an all-zero transform.
 struct AddGroupShape {
+    using core_request = AddGroupShape;
     Path input, output;
     std::uint64_t slide_index = 0;
     ShapeTarget target;
@@ -261,6 +267,7 @@ struct AddGroupShapeToDeeperNestedGroup : AddGroupShape {
 // Moves children of the group at `group` into a new group, last among its
 // children, whose box encloses them.
 struct GroupExistingChildren {
+    using core_request = GroupExistingChildren;
     Path input, output;
     std::uint64_t slide_index = 0;
     GroupAddress group;

@@ -17,6 +17,7 @@
 
 #include "package_relationship_graph.hpp"
 #include "relationship_records.hpp"
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "slide_records.hpp"
 
@@ -66,5 +67,30 @@ Result<std::string> drop_relationship_references(std::string_view part_xml,
 Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const std::string& output_path,
                                          std::span<const std::string> targets,
                                          const std::optional<std::vector<std::string>>& ordered_survivors);
+
+struct DeleteSlides {
+    Path input, output;
+    std::vector<std::string> target_slide_parts;
+    std::optional<std::vector<std::string>> ordered_survivor_parts;  // none: presentation order
+    static constexpr auto fields =
+        field_table(field("input", &DeleteSlides::input), field("output", &DeleteSlides::output),
+                    field("target_slide_parts", &DeleteSlides::target_slide_parts),
+                    defaulted_field("ordered_survivor_parts", &DeleteSlides::ordered_survivor_parts));
+};
+inline Result<SlideDeleteSummary> delete_slides(const DeleteSlides& request) {
+    return delete_slides(request.input, request.output, request.target_slide_parts, request.ordered_survivor_parts);
+}
+
+// One slide, survivors in presentation order.
+struct DeleteSlide {
+    Path input, output;
+    std::string target_slide_part;
+    static constexpr auto fields = field_table(field("input", &DeleteSlide::input), field("output", &DeleteSlide::output),
+                                               field("target_slide_part", &DeleteSlide::target_slide_part));
+};
+inline Result<SlideDeleteSummary> delete_slide(const DeleteSlide& request) {
+    const std::vector<std::string> targets{request.target_slide_part};
+    return delete_slides(request.input, request.output, targets, std::nullopt);
+}
 
 }  // namespace zandrel

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "slide_records.hpp"
 
@@ -40,5 +41,16 @@ Result<std::string> rewrite_relationship_targets(std::string_view relationships,
 //   errors of `commit_output`.
 Result<SlideAddSummary> duplicate_slide(const std::string& input_path, const std::string& output_path,
                                         const std::string& source_slide_part);
+
+struct DuplicateSlide {
+    Path input, output;
+    std::string source_slide_part;
+    static constexpr auto fields =
+        field_table(field("input", &DuplicateSlide::input), field("output", &DuplicateSlide::output),
+                    field("source_slide_part", &DuplicateSlide::source_slide_part));
+};
+inline Result<SlideAddSummary> duplicate_slide(const DuplicateSlide& request) {
+    return duplicate_slide(request.input, request.output, request.source_slide_part);
+}
 
 }  // namespace zandrel

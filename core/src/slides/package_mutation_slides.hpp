@@ -13,6 +13,7 @@
 
 #include "package_content_types.hpp"
 #include "package_writer.hpp"
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "slide_records.hpp"
 #include "zip_reader.hpp"
@@ -84,5 +85,21 @@ std::string slide_layout_rels_xml(std::string_view layout_target);
 //   Io / Zip from writing the output; errors of `commit_output`.
 Result<SlideAddSummary> add_blank_slide(const std::string& input_path, const std::string& output_path,
                                         std::optional<std::uint64_t> layout_index);
+
+struct AddBlankSlide {
+    using core_request = AddBlankSlide;
+    Path input, output;
+    std::optional<std::uint64_t> layout_index;  // none: the default layout
+    static constexpr auto fields =
+        field_table(field("input", &AddBlankSlide::input), field("output", &AddBlankSlide::output));
+};
+struct AddBlankSlideWithLayout : AddBlankSlide {
+    static constexpr auto fields =
+        field_table(field("input", &AddBlankSlide::input), field("output", &AddBlankSlide::output),
+                    required_field("layout_index", &AddBlankSlide::layout_index));
+};
+inline Result<SlideAddSummary> add_blank_slide(const AddBlankSlide& request) {
+    return add_blank_slide(request.input, request.output, request.layout_index);
+}
 
 }  // namespace zandrel

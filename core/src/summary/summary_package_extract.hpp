@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "summary_records.hpp"
 #include "zip_reader.hpp"
@@ -35,6 +36,24 @@ Result<PresentationSummary> summarize_presentation(const std::string& path);
 Result<JsonText> summarize_presentation_json(const std::string& path);
 
 Result<SlideSummary> summarize_slide_at_index(const std::string& path, std::uint64_t slide_index);
+
+struct SummarizePresentation {
+    Path path;
+    static constexpr auto fields = field_table(field("path", &SummarizePresentation::path));
+};
+inline Result<JsonText> summarize_presentation_json(const SummarizePresentation& request) {
+    return summarize_presentation_json(request.path);
+}
+
+struct SummarizeSlideAtIndex {
+    Path path;
+    std::uint64_t slide_index = 0;
+    static constexpr auto fields = field_table(field("path", &SummarizeSlideAtIndex::path),
+                                               field("slide_index", &SummarizeSlideAtIndex::slide_index));
+};
+inline Result<SlideSummary> summarize_slide_at_index(const SummarizeSlideAtIndex& request) {
+    return summarize_slide_at_index(request.path, request.slide_index);
+}
 
 // One slide of an open package, by its part name.
 Result<SlideSummary> summarize_slide(const ZipReader& archive, const std::string& slide_part);

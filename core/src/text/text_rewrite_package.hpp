@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "request_fields.hpp"
 #include "result.hpp"
 #include "text_records.hpp"
 
@@ -72,5 +73,71 @@ Result<ShapeTextSetSummary> set_slide_shape_text_at_index(const std::string& inp
 Result<ParagraphTextSetSummary> set_slide_shape_paragraph_text_at_index(
     const std::string& input, const std::string& output, std::uint64_t slide_index,
     std::uint64_t shape_index, std::uint64_t paragraph_index, std::string_view replacement);
+
+// The requests of the entry points, each served by the function above.
+
+struct ReplaceSlideText {
+    using core_request = ReplaceSlideText;
+    Path input, output;
+    std::optional<std::uint64_t> slide_index;  // none: every slide
+    std::string search, replacement;
+    static constexpr auto fields =
+        field_table(field("input", &ReplaceSlideText::input), field("output", &ReplaceSlideText::output),
+                    field("search", &ReplaceSlideText::search), field("replacement", &ReplaceSlideText::replacement));
+};
+struct ReplaceSlideTextAtIndex : ReplaceSlideText {
+    static constexpr auto fields =
+        field_table(field("input", &ReplaceSlideText::input), field("output", &ReplaceSlideText::output),
+                    required_field("slide_index", &ReplaceSlideText::slide_index),
+                    field("search", &ReplaceSlideText::search), field("replacement", &ReplaceSlideText::replacement));
+};
+inline Result<TextReplacementSummary> replace_slide_text_inner(const ReplaceSlideText& request) {
+    return replace_slide_text_inner(request.input, request.output, request.slide_index, request.search,
+                                    request.replacement);
+}
+
+struct ReplaceSlideTextRunAtIndex {
+    Path input, output;
+    std::uint64_t slide_index = 0, run_index = 0;
+    std::string replacement;
+    using R = ReplaceSlideTextRunAtIndex;
+    static constexpr auto fields = field_table(field("input", &R::input), field("output", &R::output),
+                                               field("slide_index", &R::slide_index), field("run_index", &R::run_index),
+                                               field("replacement", &R::replacement));
+};
+inline Result<TextRunReplacementSummary> replace_slide_text_run_at_index(const ReplaceSlideTextRunAtIndex& request) {
+    return replace_slide_text_run_at_index(request.input, request.output, request.slide_index, request.run_index,
+                                           request.replacement);
+}
+
+struct SetSlideShapeTextAtIndex {
+    Path input, output;
+    std::uint64_t slide_index = 0, shape_index = 0;
+    std::string replacement;
+    using R = SetSlideShapeTextAtIndex;
+    static constexpr auto fields = field_table(field("input", &R::input), field("output", &R::output),
+                                               field("slide_index", &R::slide_index),
+                                               field("shape_index", &R::shape_index), field("replacement", &R::replacement));
+};
+inline Result<ShapeTextSetSummary> set_slide_shape_text_at_index(const SetSlideShapeTextAtIndex& request) {
+    return set_slide_shape_text_at_index(request.input, request.output, request.slide_index, request.shape_index,
+                                         request.replacement);
+}
+
+struct SetSlideShapeParagraphTextAtIndex {
+    Path input, output;
+    std::uint64_t slide_index = 0, shape_index = 0, paragraph_index = 0;
+    std::string replacement;
+    using R = SetSlideShapeParagraphTextAtIndex;
+    static constexpr auto fields =
+        field_table(field("input", &R::input), field("output", &R::output), field("slide_index", &R::slide_index),
+                    field("shape_index", &R::shape_index), field("paragraph_index", &R::paragraph_index),
+                    field("replacement", &R::replacement));
+};
+inline Result<ParagraphTextSetSummary> set_slide_shape_paragraph_text_at_index(
+    const SetSlideShapeParagraphTextAtIndex& request) {
+    return set_slide_shape_paragraph_text_at_index(request.input, request.output, request.slide_index,
+                                                   request.shape_index, request.paragraph_index, request.replacement);
+}
 
 }  // namespace zandrel
