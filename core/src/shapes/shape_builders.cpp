@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_rewrite.hpp"
+#include "xml_chars.hpp"
 #include "xml_names.hpp"
 
 namespace zandrel {
@@ -32,10 +33,14 @@ std::string offset_and_extent_xml(T x, T y, T cx, T cy) {
            std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/>";
 }
 
-// One paragraph per line of the text, or `empty_body` without text.
+// One paragraph per line of the text, or `empty_body` without text. Text
+// that is UTF-8 may still hold characters XML forbids (U+0001), which would
+// leave the slide unreadable.
 Result<std::string> paragraphs_xml(const std::optional<std::string>& text, std::string_view empty_body) {
     if (!text) return std::string(empty_body);
-    return replacement_paragraphs_xml(*text);
+    ZANDREL_TRY(std::string paragraphs, replacement_paragraphs_xml(*text));
+    ZANDREL_CHECK(check_xml_text(*text));
+    return paragraphs;
 }
 
 std::string connection_xml(std::string_view element, const Connection& connection) {

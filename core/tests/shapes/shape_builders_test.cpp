@@ -152,12 +152,46 @@ TEST(ShapeBuilders, TextGivesOneParagraphPerLineElseTheDefaultBody) {
             << label << "\n"
             << text_box;
     }
-    // the paragraph builder's error comes back unchanged
-    const std::optional<std::string> bad = std::string("bad \xC0\xAF");
-    const std::string expected = "xml text decode error: paragraph text is not valid UTF-8";
-    EXPECT_EQ(error_text(auto_shape_xml(2, "Rectangle", "rect", Rect{}, bad, {})), expected);
-    EXPECT_EQ(error_text(freeform_shape_xml(2, SignedRect{}, 1, 1, one_close, bad)), expected);
-    EXPECT_EQ(error_text(text_box_shape_xml(2, Rect{}, bad)), expected);
+}
+
+TEST(ShapeBuilders, TextThatXmlCannotHoldIsRefused) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {
+             // the paragraph builder's error comes back unchanged
+             Case{"bad \xC0\xAF", "xml text decode error: paragraph text is not valid UTF-8"},
+             // valid UTF-8, but no XML parser would read the slide back
+             Case{"a\x01", "invalid input: text contains a character that XML does not allow: U+0001"},
+             Case{"\xEF\xBF\xBF", "invalid input: text contains a character that XML does not allow: U+FFFF"},
+         }) {
+        const std::optional<std::string> text = c.text;
+        EXPECT_EQ(error_text(auto_shape_xml(2, "Rectangle", "rect", Rect{}, text, {})), c.expected);
+        EXPECT_EQ(error_text(freeform_shape_xml(2, SignedRect{}, 1, 1, one_close, text)), c.expected);
+        EXPECT_EQ(error_text(text_box_shape_xml(2, Rect{}, text)), c.expected);
+    }
+    // tab, line feed and carriage return are text like any other
+    EXPECT_TRUE(text_box_shape_xml(2, Rect{}, std::string("\t\r\n")).ok());
+}
+
+TEST(ShapeBuilders, FirstErrorWins) {
+    const std::optional<std::string> bad_text = std::string("\x01");
+    const std::vector<AdjustmentGuide> bad_guides = {{"1adj", 0}};
+    EXPECT_EQ(error_text(auto_shape_xml(2, "Rectangle", "rectangle", Rect{}, bad_text, bad_guides)),
+              "invalid input: unsupported auto shape preset geometry: rectangle");
+    EXPECT_EQ(error_text(auto_shape_xml(2, "Rectangle", "rect", Rect{}, bad_text, bad_guides)),
+              "invalid input: text contains a character that XML does not allow: U+0001");
+    EXPECT_EQ(error_text(auto_shape_xml(2, "Rectangle", "rect", Rect{}, std::nullopt, bad_guides)),
+              "invalid input: adjustment guide name is not valid: 1adj");
+    EXPECT_EQ(error_text(freeform_shape_xml(2, SignedRect{0, 0, -1, -1}, -1, -1, {}, bad_text)),
+              "invalid input: freeform shape requires at least one path operation");
+    EXPECT_EQ(error_text(freeform_shape_xml(2, SignedRect{0, 0, 0, -1}, -1, -1, one_close, bad_text)),
+              "invalid input: cy_emu -1 is outside the range 0 to 27273042316900");
+    EXPECT_EQ(error_text(freeform_shape_xml(2, SignedRect{}, 0, -1, one_close, bad_text)),
+              "invalid input: path_h -1 is outside the range 0 to 27273042316900");
+    EXPECT_EQ(error_text(connector_shape_xml(2, "straightConnector1", ConnectorEnds{}, Connection{}, Connection{})),
+              "invalid input: unsupported connector preset geometry: straightConnector1");
 }
 
 TEST(ShapeBuilders, GuidesInOrderWithXmlNames) {
