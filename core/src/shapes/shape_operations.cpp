@@ -1,5 +1,6 @@
 #include "shape_operations.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
