@@ -48,7 +48,11 @@ struct Connection {
 std::optional<Connection> glue_connection(const Glue& glue);
 
 // Readers for the JSON parameters; they throw nlohmann's errors, whose
-// messages reach the caller as they are.
+// messages reach the caller as they are and say what is wrong: type_error 302
+// for a guide that is not a [string, integer] pair, an operation that is not
+// an object or has an unknown "type", or a value that is not a signed 64-bit
+// integer (floats and larger integers are refused, not converted);
+// out_of_range 403 for a missing "type", "x" or "y". Other keys are ignored.
 void from_json(const Json& json, AdjustmentGuide& guide);
 void from_json(const Json& json, FreeformPathOperation& operation);
 
@@ -72,21 +76,30 @@ Status check_adjustment_guides(std::span<const AdjustmentGuide> guides);
 // `check_adjustment_guides`.
 Result<std::string> adjustment_guides_xml(std::span<const AdjustmentGuide> guides);
 
+// Errors, in this order: those of `auto_shape_display_name` for the preset
+// (checked again here, whatever `display_name` says), the text errors below,
+// and those of `check_adjustment_guides`.
 Result<std::string> auto_shape_xml(std::uint64_t shape_id, std::string_view display_name, std::string_view preset,
                                    const Rect& box, const std::optional<std::string>& text,
                                    std::span<const AdjustmentGuide> guides);
 
+// Text errors of every builder that takes text: XmlText "paragraph text is
+// not valid UTF-8", then InvalidInput "text contains a character that XML
+// does not allow: U+0001" (`check_xml_text`).
 Result<std::string> text_box_shape_xml(std::uint64_t shape_id, const Rect& box,
                                        const std::optional<std::string>& text);
 
 // Offset at the smaller coordinates of the ends, extent their distance,
-// flipH / flipV when the begin lies right of / below the end.
+// flipH / flipV when the begin lies right of / below the end; values up to
+// 2^64 - 1 give exact distances. Errors of `connector_preset_geometry`.
 Result<std::string> connector_shape_xml(std::uint64_t shape_id, std::string_view preset, const ConnectorEnds& ends,
                                         const std::optional<Connection>& begin,
                                         const std::optional<Connection>& end);
 
 // InvalidInput "freeform shape requires at least one path operation" for an
-// empty path.
+// empty path; errors of `check_rect` for the box (offsets may be negative,
+// sizes may not) and of `check_extent` for "path_w" and "path_h"; the text
+// errors above. Path points are written as given.
 Result<std::string> freeform_shape_xml(std::uint64_t shape_id, const SignedRect& box, std::int64_t path_w,
                                        std::int64_t path_h, std::span<const FreeformPathOperation> operations,
                                        const std::optional<std::string>& text);
