@@ -5,6 +5,7 @@
 #include <set>
 
 #include "shape_insertion.hpp"
+#include "shape_transform.hpp"
 
 namespace zandrel {
 namespace {
@@ -22,7 +23,7 @@ struct SelectedChild {
 };
 
 // The smallest box holding every child's offset and far corner.
-Result<TransformSummary> enclosing_box(std::span<const SelectedChild> children) {
+Result<SignedRect> enclosing_box(std::span<const SelectedChild> children) {
     std::int64_t left = children.front().transform.x;
     std::int64_t top = children.front().transform.y;
     std::int64_t right = left;
@@ -38,15 +39,12 @@ Result<TransformSummary> enclosing_box(std::span<const SelectedChild> children) 
         right = std::max(right, child_right);
         bottom = std::max(bottom, child_bottom);
     }
-    TransformSummary box{left, top, 0, 0};
-    if (__builtin_sub_overflow(right, left, &box.cx))
+    SignedRect box{left, top, 0, 0};
+    if (__builtin_sub_overflow(right, left, &box.cx_emu))
         return ZandrelError::invalid_input("new group cx_emu exceeds the signed 64-bit range");
-    if (__builtin_sub_overflow(bottom, top, &box.cy))
+    if (__builtin_sub_overflow(bottom, top, &box.cy_emu))
         return ZandrelError::invalid_input("new group cy_emu exceeds the signed 64-bit range");
-    ZANDREL_CHECK(check_coordinate("new group x_emu", box.x));
-    ZANDREL_CHECK(check_coordinate("new group y_emu", box.y));
-    ZANDREL_CHECK(check_extent("new group cx_emu", box.cx));
-    ZANDREL_CHECK(check_extent("new group cy_emu", box.cy));
+    ZANDREL_CHECK(check_rect(box, "new group "));
     return box;
 }
 
@@ -89,15 +87,6 @@ Result<ChildGrouping> plan_child_grouping(std::string_view slide, const GroupAdd
     // text walk; never put the new group before text that moves into it
     if (grouping.insertion < grouping.moved.back().end) grouping.insertion = closing_tag;
     return grouping;
-}
-
-std::string group_with_box_xml(std::uint64_t id, const TransformSummary& box) {
-    const std::string offset = "x=\"" + std::to_string(box.x) + "\" y=\"" + std::to_string(box.y) + "\"";
-    const std::string extent = "cx=\"" + std::to_string(box.cx) + "\" cy=\"" + std::to_string(box.cy) + "\"";
-    return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Group " +
-           std::to_string(id == 0 ? 0 : id - 1) + "\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>" +
-           "<p:grpSpPr><a:xfrm><a:off " + offset + "/><a:ext " + extent + "/><a:chOff " + offset + "/><a:chExt " +
-           extent + "/></a:xfrm></p:grpSpPr></p:grpSp>";
 }
 
 }  // namespace zandrel

@@ -12,7 +12,6 @@
 
 #include "result.hpp"
 #include "shape_arguments.hpp"
-#include "shape_transform.hpp"
 #include "shape_tree.hpp"
 
 namespace zandrel {
@@ -20,7 +19,7 @@ namespace zandrel {
 struct ChildGrouping {
     std::vector<ByteRange> moved;  // the children's text in the slide, in document order
     std::string children_xml;      // their text in the order they were asked for
-    TransformSummary box;          // encloses their own transforms
+    SignedRect box;                // encloses their own transforms
     std::size_t insertion = 0;     // where the new group goes: last in the target group
 };
 
@@ -38,14 +37,8 @@ Status check_child_indices(std::span<const std::uint64_t> child_indices);
 //   "group child index {i} ends beyond the signed 64-bit range" when x + cx
 //     or y + cy does not fit, "new group cx_emu exceeds the signed 64-bit
 //     range" (or cy_emu) when the box's extent does not
-//   `check_coordinate` / `check_extent` of "new group x_emu", "new group
-//     y_emu", "new group cx_emu", "new group cy_emu"
+//   `check_rect` of the box, named "new group x_emu" and so on
 Result<ChildGrouping> plan_child_grouping(std::string_view slide, const GroupAddress& group,
                                           std::span<const std::uint64_t> child_indices);
-
-// An empty group with id `id`, named "Group {id - 1}" (0 for id 0), whose
-// offset and child offset are the box's offset and whose extent and child
-// extent are its extent; written with `p` and `a`.
-std::string group_with_box_xml(std::uint64_t id, const TransformSummary& box);
 
 }  // namespace zandrel

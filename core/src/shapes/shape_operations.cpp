@@ -11,7 +11,6 @@
 #include "shape_ids.hpp"
 #include "shape_splice.hpp"
 #include "slide_order.hpp"
-#include "xml_chars.hpp"
 
 namespace zandrel {
 namespace {
@@ -66,12 +65,6 @@ Result<PresetShapeAddSummary> commit_preset_shape(const std::string& output, std
                                                added.shape_id, facts.part_count, facts.has_vba});
 }
 
-// Text goes into the slide as character data, so it must be text XML allows.
-Status check_caller_text(const std::optional<std::string>& text) {
-    if (!text) return {};
-    return check_xml_text(*text);
-}
-
 Status check_glue(const Glue& glue, std::string_view prefix) {
     const std::string name(prefix);
     if (glue.shape_id) ZANDREL_CHECK(check_unsigned_int(name + "shape_id", *glue.shape_id));
@@ -83,7 +76,6 @@ Status check_glue(const Glue& glue, std::string_view prefix) {
 
 Result<TextBoxAddSummary> add_slide_text_box_impl(const AddTextBox& request) {
     ZANDREL_CHECK(check_rect(request.box));
-    ZANDREL_CHECK(check_caller_text(request.text));
     NewShapes text_box{1, 0, [&](std::uint64_t id) { return text_box_shape_xml(id, request.box, request.text); }};
     ZANDREL_TRY(SplicedPackage added,
                 add_shapes(request.input, request.output, request.slide_index, request.target, text_box));
@@ -94,7 +86,6 @@ Result<AutoShapeAddSummary> add_slide_auto_shape_impl(const AddAutoShape& reques
     ZANDREL_TRY(std::string_view display_name, auto_shape_display_name(request.preset_geometry));
     ZANDREL_CHECK(check_adjustment_guides(request.adjustment_guides.value));
     ZANDREL_CHECK(check_rect(request.box));
-    ZANDREL_CHECK(check_caller_text(request.text));
     NewShapes auto_shape{1, 0, [&](std::uint64_t id) {
                              return auto_shape_xml(id, display_name, request.preset_geometry, request.box,
                                                    request.text, request.adjustment_guides.value);
@@ -153,7 +144,6 @@ Result<ConnectorAddSummary> add_slide_connected_connector_with_auto_shapes(
 
 Result<FreeformShapeAddSummary> add_slide_freeform_shape_impl(const AddFreeformShape& request) {
     ZANDREL_CHECK(check_rect(request.box));
-    ZANDREL_CHECK(check_caller_text(request.text));
     NewShapes freeform{1, 0, [&](std::uint64_t id) {
                            return freeform_shape_xml(id, request.box, request.path_w, request.path_h,
                                                      request.operations.value, request.text);

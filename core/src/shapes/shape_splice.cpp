@@ -41,7 +41,7 @@ Result<SplicedSlide> group_existing_children_in_slide_xml(std::string_view slide
     ZANDREL_TRY(MarkupNaming naming, MarkupNaming::at(slide, grouping.insertion));
     // only the group's own markup is named anew; the children are the
     // slide's and stay as they are
-    ZANDREL_TRY(std::string new_group, naming.apply(group_with_box_xml(id, grouping.box)));
+    ZANDREL_TRY(std::string new_group, naming.apply(group_shape_xml(id, grouping.box, {})));
     new_group.insert(new_group.size() - group_closing.size(), grouping.children_xml);
 
     std::string spliced;
