@@ -52,23 +52,27 @@ std::optional<std::size_t> extension_list_start(std::string_view text, std::size
         return tag_end && *tag_end + 1 == end ? std::optional(start) : std::nullopt;
     }
     if (!before.ends_with(extension_list_closing)) return std::nullopt;
+    // walks back over end and start tags; each search goes on from its own
+    // last hit, so the walk reads the text once however deep they nest
+    const auto previous = [&](std::string_view pattern, std::size_t from) {
+        return from == 0 ? std::string_view::npos : before.rfind(pattern, from - 1);
+    };
+    std::size_t closing = previous(extension_list_closing, end);
+    std::size_t opening = previous(extension_list_opening, end);
     std::size_t depth = 0;
-    std::size_t position = end;
-    while (position > 0) {
-        std::size_t closing = before.rfind(extension_list_closing, position - 1);
-        std::size_t opening = before.rfind(extension_list_opening, position - 1);
-        if (closing == std::string_view::npos && opening == std::string_view::npos) return std::nullopt;
+    while (closing != std::string_view::npos || opening != std::string_view::npos) {
         if (closing != std::string_view::npos && (opening == std::string_view::npos || closing > opening)) {
             ++depth;
-            position = closing;
+            closing = previous(extension_list_closing, closing);
             continue;
         }
-        position = opening;
-        if (!is_extension_list_opening(text, opening)) continue;
-        auto tag_end = find_start_tag_end(text, opening);
+        const std::size_t start = opening;
+        opening = previous(extension_list_opening, opening);
+        if (!is_extension_list_opening(text, start)) continue;
+        auto tag_end = find_start_tag_end(text, start);
         if (!tag_end) return std::nullopt;
         if (text[*tag_end - 1] == '/') continue;  // self-closing: opens nothing
-        if (--depth == 0) return opening;
+        if (--depth == 0) return start;
     }
     return std::nullopt;
 }
