@@ -123,6 +123,26 @@ PLAIN_VALUES = {
     "ordered_survivor_parts": None,
     "search": "Hello",
     "replacement": "Bye",
+    "group_index": 0,
+    "nested_group_child_index": 0,
+    "deeper_group_child_index": 0,
+    "child_indices": [0],
+    "text": "Hi",
+    "operations_json": '[{"type": "move_to", "x": 0, "y": 0}, {"type": "close"}]',
+    "adjustment_guides_json": "[]",
+    "path_w": 10,
+    "path_h": 10,
+    "begin_shape_id": None,
+    "end_shape_id": None,
+    "begin_cxn_pt_idx": 0,
+    "end_cxn_pt_idx": 0,
+    **{name: "rect" for name in ("preset_geometry", "begin_preset_geometry", "end_preset_geometry")},
+    "connector_preset_geometry": "line",
+    **{
+        f"{prefix}{axis}_emu": 10
+        for prefix in ("", "begin_", "end_", "connector_begin_", "connector_end_")
+        for axis in ("x", "y", "cx", "cy")
+    },
 }
 PATH_PARAMETERS = ("path", "input", "output")
 

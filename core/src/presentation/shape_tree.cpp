@@ -229,27 +229,25 @@ std::optional<ShapeBounds> direct_group_child_bounds(std::string_view group, std
     return children[child_index];
 }
 
+Result<ShapeBounds> top_level_group_bounds(std::string_view slide, std::size_t group_index) {
+    ShapeScanner scanner(slide);
+    std::size_t groups_seen = 0;
+    for (auto shape = scanner.next_shape(0); shape; shape = scanner.next_shape(shape->end))
+        if (shape->name == "p:grpSp" && groups_seen++ == group_index) return *shape;
+    return ZandrelError::invalid_input("group shape index " + std::to_string(group_index) + " was not found");
+}
+
 Result<ByteRange> nested_group_child_bounds(std::string_view slide, std::size_t group_index,
                                             std::size_t child_index) {
-    ShapeScanner scanner(slide);
-    std::optional<ShapeBounds> group;
-    std::size_t groups_seen = 0;
-    for (auto shape = scanner.next_shape(0); shape; shape = scanner.next_shape(shape->end)) {
-        if (shape->name == "p:grpSp" && groups_seen++ == group_index) {
-            group = shape;
-            break;
-        }
-    }
-    if (!group)
-        return ZandrelError::invalid_input("group shape index " + std::to_string(group_index) + " was not found");
-    auto child = direct_group_child_bounds(slide.substr(group->start, group->end - group->start), child_index);
+    ZANDREL_TRY(ShapeBounds group, top_level_group_bounds(slide, group_index));
+    auto child = direct_group_child_bounds(slide.substr(group.start, group.end - group.start), child_index);
     if (!child)
         return ZandrelError::invalid_input("nested group child index " + std::to_string(child_index) +
                                            " was not found");
     if (child->name != "p:grpSp")
         return ZandrelError::invalid_input("nested group child index " + std::to_string(child_index) +
                                            " is not a group shape");
-    return ByteRange{group->start + child->start, group->start + child->end};
+    return ByteRange{group.start + child->start, group.start + child->end};
 }
 
 }  // namespace zandrel

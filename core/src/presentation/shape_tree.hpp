@@ -6,9 +6,9 @@
 // `p:graphicFrame`, `p:grpSp`, `p:cxnSp`. Shape names returned here are views
 // of static strings. Offsets are byte offsets into the text passed in.
 //
-// Only `nested_group_child_bounds`, `next_shape_id` and the group depth
-// checks fail; the walks end quietly at malformed or unterminated shapes and
-// return what they found.
+// Only the group lookups, `next_shape_id` and the group depth checks fail;
+// the walks end quietly at malformed or unterminated shapes and return what
+// they found.
 #pragma once
 
 #include <array>
@@ -134,6 +134,13 @@ std::string with_unique_shape_ids(std::string_view shapes);
 std::vector<ShapeBounds> direct_group_children(std::string_view group);
 // Child `child_index` (from 0) of `direct_group_children`.
 std::optional<ShapeBounds> direct_group_child_bounds(std::string_view group, std::size_t child_index);
+
+// Top-level group `group_index` (from 0) of a slide: the walk goes from
+// shape to shape through the whole text, each time past the shape's end, and
+// counts only `p:grpSp` shapes; unlike `extract_shape_bounds` it does not
+// skip alternate content. InvalidInput "group shape index {group_index} was
+// not found" when the walk ends first (also at a shape without an end).
+Result<ShapeBounds> top_level_group_bounds(std::string_view slide, std::size_t group_index);
 
 // The group that is child `child_index` of top-level group `group_index`
 // (top-level shapes counted by a walk that, unlike `extract_shape_bounds`,

@@ -170,10 +170,19 @@ Result<std::string> freeform_shape_xml(std::uint64_t shape_id, const SignedRect&
 std::string empty_group_shape_xml(std::uint64_t shape_id) { return group_shape_with_child_xml(shape_id, {}); }
 
 std::string group_shape_with_child_xml(std::uint64_t shape_id, std::string_view child_xml) {
+    return group_shape_xml(shape_id, SignedRect{}, child_xml);
+}
+
+std::string group_shape_xml(std::uint64_t shape_id, const SignedRect& box, std::string_view children_xml) {
+    const std::string x = std::to_string(box.x_emu);
+    const std::string y = std::to_string(box.y_emu);
+    const std::string cx = std::to_string(box.cx_emu);
+    const std::string cy = std::to_string(box.cy_emu);
     return "<p:grpSp><p:nvGrpSpPr>" + shape_properties_xml(shape_id, "Group") +
-           "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" "
-           "cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>" +
-           std::string(child_xml) + "</p:grpSp>";
+           "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>" +
+           offset_and_extent_xml(box.x_emu, box.y_emu, box.cx_emu, box.cy_emu) + "<a:chOff x=\"" + x + "\" y=\"" +
+           y + "\"/><a:chExt cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm></p:grpSpPr>" + std::string(children_xml) +
+           "</p:grpSp>";
 }
 
 }  // namespace zandrel

@@ -110,4 +110,9 @@ std::string empty_group_shape_xml(std::uint64_t shape_id);
 // A group with an all-zero transform holding `child_xml` as it is.
 std::string group_shape_with_child_xml(std::uint64_t shape_id, std::string_view child_xml);
 
+// A group holding `children_xml` as it is, at the box's offset and extent,
+// with its child offset and extent equal to them, so the children keep
+// their places on the slide.
+std::string group_shape_xml(std::uint64_t shape_id, const SignedRect& box, std::string_view children_xml);
+
 }  // namespace zandrel

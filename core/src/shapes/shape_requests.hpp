@@ -28,7 +28,10 @@ constexpr auto slide_fields() {
 // address of its depth.
 template <class Request, class TargetTable>
 constexpr auto target_fields(const TargetTable& table) {
-    return field_table(group_field("", &Request::target, table));
+    if constexpr (std::tuple_size_v<TargetTable> == 0)
+        return field_table();
+    else
+        return field_table(group_field("", &Request::target, table));
 }
 
 // ---------------------------------------------------------------- text boxes

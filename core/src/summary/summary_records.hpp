@@ -10,18 +10,9 @@
 
 #include "json_text_writer.hpp"
 #include "relationship_records.hpp"
+#include "shape_transform.hpp"
 
 namespace zandrel {
-
-// Offset and extent in EMU.
-struct TransformSummary {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t cx = 0;
-    std::int64_t cy = 0;
-
-    bool operator==(const TransformSummary&) const = default;
-};
 
 // The cell texts of one DrawingML table, row by row.
 struct TableSummary {

@@ -79,113 +79,6 @@ std::string join_lines(const std::vector<std::string>& lines) {
     return joined;
 }
 
-// What the shape's own properties say about its placement, found by
-// following the element nesting of the block's events: the properties
-// element is a direct child of the shape element, its `a:xfrm` a direct child
-// of that. A child shape's or an embedded picture's properties sit deeper and
-// are never taken.
-struct OwnTransform {
-    std::optional<TransformSummary> transform;
-    std::optional<std::string_view> child_offset_tag;  // a:chOff start tag
-    std::optional<std::string_view> child_extent_tag;  // a:chExt start tag
-    std::optional<std::size_t> properties_end;         // just past the properties element
-};
-
-class OwnTransformFinder {
-public:
-    explicit OwnTransformFinder(std::string_view kind)
-        : properties_name_(kind == "group" ? "p:grpSpPr"
-                           : kind == "graphic_frame" || kind == "ole_object" ? "p:xfrm"
-                                                                             : "p:spPr"),
-          properties_hold_offsets_(properties_name_ == "p:xfrm") {}
-
-    void on_event(const XmlEvent& event) {
-        if (stage_ == Stage::Done) return;
-        std::size_t level = 0;  // 1 is the shape element itself
-        switch (event.kind) {
-            case XmlEventKind::StartElement: level = ++depth_; break;
-            case XmlEventKind::EmptyElement: level = depth_ + 1; break;
-            case XmlEventKind::EndElement: level = depth_--; break;
-            default: return;
-        }
-        switch (stage_) {
-            case Stage::Seeking: seek_properties(event, level); break;
-            case Stage::InProperties: read_properties(event, level); break;
-            case Stage::InTransform: read_transform(event, level); break;
-            case Stage::Done: break;
-        }
-    }
-
-    const OwnTransform& result() const { return result_; }
-
-private:
-    enum class Stage { Seeking, InProperties, InTransform, Done };
-
-    void seek_properties(const XmlEvent& event, std::size_t level) {
-        if (level != 2 || !event.is_element_start() || event.name != properties_name_) return;
-        if (event.kind == XmlEventKind::EmptyElement) {
-            finish_properties(event);
-            return;
-        }
-        if (properties_hold_offsets_) {
-            transform_level_ = 2;
-            stage_ = Stage::InTransform;
-        } else {
-            stage_ = Stage::InProperties;
-        }
-    }
-
-    void read_properties(const XmlEvent& event, std::size_t level) {
-        if (level == 2 && event.kind == XmlEventKind::EndElement) {
-            finish_properties(event);
-        } else if (level == 3 && event.is_element_start() && event.name == "a:xfrm" && !transform_seen_) {
-            // only the first a:xfrm counts; a self-closing one holds nothing
-            transform_seen_ = true;
-            if (event.kind == XmlEventKind::StartElement) {
-                transform_level_ = 3;
-                stage_ = Stage::InTransform;
-            }
-        }
-    }
-
-    void read_transform(const XmlEvent& event, std::size_t level) {
-        if (level == transform_level_ + 1 && event.is_element_start()) {
-            remember_first(event, "a:off", offset_tag_);
-            remember_first(event, "a:ext", extent_tag_);
-            remember_first(event, "a:chOff", result_.child_offset_tag);
-            remember_first(event, "a:chExt", result_.child_extent_tag);
-        } else if (level == transform_level_ && event.kind == XmlEventKind::EndElement) {
-            if (offset_tag_ && extent_tag_)
-                result_.transform = TransformSummary{attribute_i64(*offset_tag_, "x"), attribute_i64(*offset_tag_, "y"),
-                                                     attribute_i64(*extent_tag_, "cx"),
-                                                     attribute_i64(*extent_tag_, "cy")};
-            if (properties_hold_offsets_)
-                finish_properties(event);
-            else
-                stage_ = Stage::InProperties;
-        }
-    }
-
-    static void remember_first(const XmlEvent& event, std::string_view name, std::optional<std::string_view>& tag) {
-        if (!tag && event.name == name) tag = event.raw;
-    }
-
-    void finish_properties(const XmlEvent& event) {
-        result_.properties_end = event.offset + event.raw.size();
-        stage_ = Stage::Done;
-    }
-
-    std::string_view properties_name_;
-    bool properties_hold_offsets_;
-    Stage stage_ = Stage::Seeking;
-    std::size_t depth_ = 0;
-    std::size_t transform_level_ = 0;
-    bool transform_seen_ = false;
-    std::optional<std::string_view> offset_tag_;
-    std::optional<std::string_view> extent_tag_;
-    OwnTransform result_;
-};
-
 // The context a group hands its children: its place in slide coordinates
 // and its child space, the child extent defaulting to its own extent.
 std::optional<GroupContext> child_context(const std::optional<TransformSummary>& group_effective,
@@ -225,7 +118,7 @@ struct ShapeLevel {
 // What the streaming pass over a shape block collects: every paragraph
 // list, and the shape's own transform.
 struct ShapeBlockEvents {
-    explicit ShapeBlockEvents(std::string_view block) : own(shape_kind(block)) {}
+    explicit ShapeBlockEvents(std::string_view block) : own(block) {}
     void on_event(const XmlEvent& event) {
         paragraphs.on_event(event);
         own.on_event(event);
@@ -394,12 +287,6 @@ std::optional<TransformSummary> effective_transform(const std::optional<Transfor
     auto [y, cy] = map_axis(transform->y, transform->cy, context->y, context->cy, context->child_y,
                             context->child_cy);
     return TransformSummary{x, y, cx, cy};
-}
-
-std::optional<TransformSummary> extract_transform(std::string_view block) {
-    OwnTransformFinder own(shape_kind(block));
-    for_each_xml_event<XmlTextMode::Streaming>(block, [&](const XmlEvent& event) { own.on_event(event); });
-    return own.result().transform;
 }
 
 Result<ShapeSummary> summarize_shape_block(std::string_view block, const std::optional<GroupContext>& context) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "result.hpp"
+#include "shape_transform.hpp"
 #include "summary_records.hpp"
 #include "summary_table_extract.hpp"
 #include "summary_text_extract.hpp"
@@ -87,13 +88,6 @@ private:
 // for a top-level shape.
 Result<ShapeSummary> summarize_shape_block(std::string_view block,
                                            const std::optional<GroupContext>& context = std::nullopt);
-
-// The transform the shape carries itself: `a:off` and `a:ext` of the `a:xfrm`
-// in the shape's own properties element (`p:spPr`, or `p:grpSpPr` for a
-// group) or, for a graphic frame, of its own `p:xfrm`; values by
-// `attribute_i64`. Never a child's or an embedded picture's transform. Absent
-// when the element, `a:off` or `a:ext` is missing.
-std::optional<TransformSummary> extract_transform(std::string_view block);
 
 // The transform mapped from a group's child space into slide coordinates:
 // scaled by extent over child extent on each axis where the child extent is
