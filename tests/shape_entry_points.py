@@ -74,7 +74,7 @@ SAMPLE = {
     "connector_preset_geometry": "curvedConnector3",
     "connector_begin_x_emu": 400000, "connector_begin_y_emu": 450000,
     "connector_end_x_emu": 1000000, "connector_end_y_emu": 2500000,
-    "begin_shape_id": 2, "begin_cxn_pt_idx": 3, "end_shape_id": 4, "end_cxn_pt_idx": None,
+    "begin_shape_id": 2, "begin_cxn_pt_idx": 3, "end_shape_id": None, "end_cxn_pt_idx": 2,
     "text": "Zandrel first\nsecond line",
     "adjustment_guides_json": '[["adj", 25000]]',
     "path_w": 100, "path_h": 80,

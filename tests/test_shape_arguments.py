@@ -116,7 +116,7 @@ def test_integers_out_of_range_are_overflow_errors(name, param, paths):
     signed = parameter_type(name, param) == "signed"
     refused = [2**63, -2**63 - 1] if signed else [-1, 2**64]
     for value in refused:
-        assert_refused(paths, OverflowError, "", name, **{param: [0, value] if param == "child_indices" else value})
+        assert_refused(paths, OverflowError, None, name, **{param: [0, value] if param == "child_indices" else value})
 
 
 @pytest.mark.parametrize("name, param", [c for c in cases("signed") if c.values[1] in ("x_emu", "y_emu")])
