@@ -15,7 +15,7 @@ import zandrel_native as zn
 from conftest import SHARED, VALIDATOR, assert_adds_no_problem
 from fixtures import (GROUP_TREE_MAX_ID, deck_parts, drawingml_declared_on_each_use, group_tree_slide, prefix_as,
                       slide_xml, text_box, write_deck, write_package)
-from shape_checks import add_and_check, find, check_auto_shape, check_connector, path_operations
+from shape_checks import add_and_check, check_auto_shape, check_connector, find, path_operations
 from shape_entry_points import NAMES, PATH, arguments, call
 
 MAX_EMU = 27273042316900
@@ -43,20 +43,22 @@ def test_every_output_adds_no_validator_problem(tmp_path):
         assert_adds_no_problem(deck, outputs[-len(NAMES):])
 
 
-def schema_presets():
-    """ST_ShapeType's values, read from the schema itself."""
-    schema = SHARED / "schemas" / "ecma376" / "dml-main.xsd"
-    if not schema.exists():
-        return [pytest.param(None, marks=pytest.mark.skip(reason=f"schema not found at {schema}"))]
-    tree = etree.parse(str(schema))
-    values = tree.xpath("//xsd:simpleType[@name='ST_ShapeType']//xsd:enumeration/@value",
-                        namespaces={"xsd": "http://www.w3.org/2001/XMLSchema"})
-    return [str(v) for v in values]
+SCHEMA = SHARED / "schemas" / "ecma376" / "dml-main.xsd"
+LINE_PRESETS = ["line", "straightConnector1", "bentConnector2", "bentConnector3", "bentConnector4", "bentConnector5",
+                "curvedConnector2", "curvedConnector3", "curvedConnector4", "curvedConnector5"]
 
 
-LINE_PRESETS = {"line", "straightConnector1", "bentConnector2", "bentConnector3", "bentConnector4", "bentConnector5",
-                "curvedConnector2", "curvedConnector3", "curvedConnector4", "curvedConnector5"}
-ACCEPTED_PRESETS = [p for p in schema_presets() if p not in LINE_PRESETS]
+def accepted_presets():
+    """ST_ShapeType's values, read from the schema itself, but the lines and connectors."""
+    if not SCHEMA.exists():
+        return []
+    values = etree.parse(str(SCHEMA)).xpath("//xsd:simpleType[@name='ST_ShapeType']//xsd:enumeration/@value",
+                                            namespaces={"xsd": "http://www.w3.org/2001/XMLSchema"})
+    return [str(v) for v in values if v not in LINE_PRESETS]
+
+
+ACCEPTED_PRESETS = accepted_presets() or [
+    pytest.param(None, marks=pytest.mark.skip(reason=f"schema not found at {SCHEMA}"))]
 
 DISPLAY_NAMES = {
     "triangle": "Triangle", "rtTriangle": "Right Triangle", "rect": "Rectangle", "diamond": "Diamond",
@@ -73,9 +75,9 @@ DISPLAY_NAMES = {
 
 
 def test_the_schema_gives_177_accepted_presets():
-    if not ACCEPTED_PRESETS or ACCEPTED_PRESETS == [None]:
-        pytest.skip("schema not found")
-    assert len(ACCEPTED_PRESETS) == 177 and set(DISPLAY_NAMES) <= set(ACCEPTED_PRESETS)
+    if not SCHEMA.exists():
+        pytest.skip(f"schema not found at {SCHEMA}")
+    assert len(accepted_presets()) == 177 and set(DISPLAY_NAMES) <= set(accepted_presets())
 
 
 @pytest.fixture(scope="module")
@@ -93,8 +95,9 @@ def test_every_accepted_preset(text_deck, tmp_path, preset):
     assert shape.name == f"{DISPLAY_NAMES.get(preset, 'Auto Shape')} 2"
 
 
-REJECTED = [
-    ("add_slide_auto_shape_json", {"preset_geometry": "line"}, "auto shape", "line"),
+REJECTED = [(name, {"preset_geometry": preset}, "auto shape", preset)
+            for name, preset in zip(["add_slide_auto_shape_json", "add_slide_auto_shape_with_text_json"] * 5,
+                                    LINE_PRESETS)] + [
     ("add_slide_auto_shape_with_text_json", {"preset_geometry": "Rect"}, "auto shape", "Rect"),
     ("add_slide_auto_shape_with_options_json", {"preset_geometry": " rect"}, "auto shape", " rect"),
     ("add_slide_group_auto_shape_with_text_json", {"preset_geometry": "straightConnector1"}, "auto shape",
