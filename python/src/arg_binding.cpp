@@ -1,22 +1,14 @@
 #include "arg_binding.hpp"
 
-
 #include <map>
 #include <mutex>
 #include <new>
 
+#include "py_ref.hpp"
 #include "request_entry.hpp"
 
 namespace zandrel::python {
 namespace {
-
-// A Python reference released at scope exit.
-struct Ref {
-    PyObject* object;
-    explicit Ref(PyObject* o) : object(o) {}
-    Ref(const Ref&) = delete;
-    ~Ref() { Py_XDECREF(object); }
-};
 
 // Places positional and keyword arguments in parameter order; the slots hold
 // borrowed references.

@@ -1,15 +1,9 @@
 #include "arg_convert.hpp"
 
+#include "py_ref.hpp"
+
 namespace zandrel::python {
 namespace {
-
-// A Python reference released at scope exit.
-struct Ref {
-    PyObject* object;
-    explicit Ref(PyObject* o) : object(o) {}
-    Ref(const Ref&) = delete;
-    ~Ref() { Py_XDECREF(object); }
-};
 
 [[nodiscard]] bool type_error(const ArgumentContext& at, const char* expected, PyObject* value) {
     PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be %s, not %s", at.function, at.param, expected,
