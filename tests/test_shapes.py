@@ -307,12 +307,11 @@ def test_a_missing_slide_fails_and_writes_nothing(tmp_path, name):
     assert out.parent.is_dir() and not out.exists()
 
 
-# slides that name PresentationML or DrawingML otherwise than `p` and `a`
+# slides that name DrawingML otherwise than `a`
 SLIDE_FORMS = {
     "DrawingML as d": prefix_as("a", "d"),
     "DrawingML as the default namespace": prefix_as("a", ""),
     "DrawingML declared on each use": drawingml_declared_on_each_use,
-    "PresentationML as pml": prefix_as("p", "pml"),
 }
 PREFIX_CASES = ["add_slide_text_box_with_text_json", "add_slide_auto_shape_with_options_json",
                 "add_slide_connected_connector_json", "add_slide_connected_connector_with_auto_shapes_json",
@@ -322,17 +321,20 @@ PREFIX_CASES = ["add_slide_text_box_with_text_json", "add_slide_auto_shape_with_
                 "group_slide_existing_nested_group_children_json"]
 
 
-# A slide naming PresentationML otherwise is refused for now ("invalid input:
-# shapes can only be added where the slide names PresentationML with the
-# prefix p"); the new markup should be written in the slide's own prefix.
-REFUSED_FORMS = {"PresentationML as pml"}
+# The shape tree is found by its `p:` names, so a slide naming PresentationML
+# otherwise is refused before anything is written.
+@pytest.mark.parametrize("name", PREFIX_CASES)
+def test_a_slide_naming_presentationml_otherwise_is_refused(tmp_path, name):
+    slide = prefix_as("p", "pml")(group_tree_slide(ext_lists=True))
+    deck = write_package(tmp_path / "deck.pptx", deck_parts([slide]))
+    out = tmp_path / "out.pptx"
+    with pytest.raises(RuntimeError, match="^invalid input: shapes can only be added where the slide names "
+                                           "PresentationML with the prefix p$"):
+        call(name, arguments(name, deck, out))
+    assert not out.exists()
 
 
-@pytest.mark.parametrize("form", [
-    pytest.param(form, marks=pytest.mark.xfail(strict=True, raises=RuntimeError, reason="refused for now"))
-    if form in REFUSED_FORMS else form
-    for form in SLIDE_FORMS
-])
+@pytest.mark.parametrize("form", SLIDE_FORMS)
 def test_new_markup_in_the_slides_own_prefixes(tmp_path, form):
     deck = write_package(tmp_path / "deck.pptx", deck_parts([SLIDE_FORMS[form](group_tree_slide(ext_lists=True))]))
     outputs = []
