@@ -21,6 +21,9 @@ def main(deck, output):
     print("replace_slide_text_json:", json.dumps(replaced))
     added = json.loads(zn.add_blank_slide_json(deck, str(out / "added.pptx")))
     print("add_blank_slide_json:", json.dumps(added))
+    boxed = json.loads(zn.add_slide_text_box_with_text_json(
+        deck, str(out / "boxed.pptx"), 0, 914400, 4572000, 3657600, 457200, "Added by zandrel"))
+    print("add_slide_text_box_with_text_json:", json.dumps(boxed))
 
     copy = json.loads(zn.roundtrip_package_json(deck, output))
     print(f"wrote {copy['path']} with {len(copy['parts'])} parts")
