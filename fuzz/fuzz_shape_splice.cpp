@@ -12,14 +12,15 @@
 //
 // Properties of an accepted splice: the output is the input with the new
 // markup put in at one offset, and longer; the slide tree target puts it at
-// or before the last "</p:spTree>" outside comments (found here by a forward
-// walk), only an extension list between; a group target puts it inside that
-// group before its end tag; the reported id is written in the markup. Of an
-// accepted grouping: the text before the first moved child and from the new
-// group on is unchanged, every moved child's text sits inside the new group,
-// and the output is longer. Of both, when the input reads as XML: so does the
-// output, and the new element starts there as an element, not inside a
-// comment or character data. Anything else aborts.
+// or before the last "</p:spTree>" outside comments, CDATA sections and
+// processing instructions (found here by a forward walk), only an extension
+// list between; a group target puts it inside that group before its end
+// tag; the reported id is written in the markup. Of an accepted grouping: the
+// text before the first moved child and from the new group on is unchanged,
+// every moved child's text sits inside the new group, and the output is
+// longer. Of both, when the input reads as XML: so does the output, and the
+// new markup starts as an element, not inside a comment or character data.
+// Anything else aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -90,28 +92,31 @@ Result<std::string> shape_markup(unsigned kind, std::uint64_t id) {
     }
 }
 
-// The last "</p:spTree>" outside comments, by a walk from the front: a
-// different route from the splice's own search backwards.
-std::optional<std::size_t> last_tree_end_outside_comments(std::string_view slide) {
-    constexpr std::string_view tree_closing = "</p:spTree>";
+// The last "</p:spTree>" outside comments, CDATA sections and processing
+// instructions, by a walk over every "<" from the front: a different route
+// from the splice's own search backwards.
+std::optional<std::size_t> last_tree_end_outside_hidden_sections(std::string_view slide) {
+    constexpr std::pair<std::string_view, std::string_view> sections[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
     std::optional<std::size_t> last;
-    std::size_t position = 0;
-    for (;;) {
-        const std::size_t comment = slide.find("<!--", position);
-        const std::size_t closing = slide.find(tree_closing, position);
-        if (closing == std::string_view::npos) return last;
-        if (comment == std::string_view::npos || closing < comment) {
-            last = closing;
-            position = closing + tree_closing.size();
-            continue;
+    for (std::size_t position = slide.find('<'); position != std::string_view::npos;
+         position = slide.find('<', position)) {
+        const std::string_view rest = slide.substr(position);
+        if (rest.starts_with("</p:spTree>")) last = position;
+        std::size_t skip = 1;
+        for (const auto& [opening, closing] : sections) {
+            if (!rest.starts_with(opening)) continue;
+            const std::size_t end = rest.find(closing, opening.size());
+            if (end == std::string_view::npos) return last;
+            skip = end + closing.size();
         }
-        const std::size_t comment_end = slide.find("-->", comment + 4);
-        if (comment_end == std::string_view::npos) return last;
-        position = comment_end + 3;
+        position += skip;
     }
+    return last;
 }
 
-// Where elements start, when all of `text` reads as XML with every element closed.
+// Where elements start, when all of `text` reads as XML, attributes too,
+// with every element closed.
 std::optional<std::vector<std::size_t>> element_starts(std::string_view text) {
     XmlStreamReader reader(text);
     std::vector<std::size_t> starts;
@@ -119,7 +124,12 @@ std::optional<std::vector<std::size_t>> element_starts(std::string_view text) {
         Result<XmlEvent> event = reader.next();
         if (!event) return std::nullopt;
         if (event->kind == XmlEventKind::EndOfInput) break;
-        if (event->is_element_start()) starts.push_back(event->offset);
+        if (!event->is_element_start()) continue;
+        starts.push_back(event->offset);
+        // the reader checks attributes only when they are read
+        XmlAttributeIterator attributes = event->attribute_iterator();
+        while (std::optional<Result<XmlAttribute>> attribute = attributes.next())
+            if (!*attribute) return std::nullopt;
     }
     if (reader.open_depth() != 0) return std::nullopt;
     return starts;
@@ -148,7 +158,7 @@ void check_added(std::string_view slide, const Controls& controls, const Spliced
     check_new_element_at(slide, out, *offset);
 
     if (controls.target.kind == ShapeTarget::Kind::SlideTree) {
-        const std::optional<std::size_t> tree_end = last_tree_end_outside_comments(slide);
+        const std::optional<std::size_t> tree_end = last_tree_end_outside_hidden_sections(slide);
         require(tree_end.has_value(), "an accepted slide has a shape tree end");
         require(*offset <= *tree_end, "the new markup sits before the tree's end tag");
         require(*offset == *tree_end || slide.substr(*offset).starts_with("<p:extLst"),
