@@ -86,6 +86,10 @@ Result<ChildGrouping> plan_child_grouping(std::string_view slide, const GroupAdd
     // a shape inside the group's extension list is counted as a child by the
     // text walk; never put the new group before text that moves into it
     if (grouping.insertion < grouping.moved.back().end) grouping.insertion = closing_tag;
+    // a range with both ends outside every hidden section cuts none in two
+    std::vector<std::size_t> checked = {target.start, grouping.insertion};
+    for (const ByteRange& moved : grouping.moved) checked.insert(checked.end(), {moved.start, moved.end - 1});
+    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(slide, checked));
     return grouping;
 }
 

@@ -38,6 +38,8 @@ Status check_child_indices(std::span<const std::uint64_t> child_indices);
 //     or y + cy does not fit, "new group cx_emu exceeds the signed 64-bit
 //     range" (or cy_emu) when the box's extent does not
 //   `check_rect` of the box, named "new group x_emu" and so on
+//   those of `check_group_markup_outside_hidden_sections` for the group's
+//     start, the insertion and both ends of every moved child
 Result<ChildGrouping> plan_child_grouping(std::string_view slide, const GroupAddress& group,
                                           std::span<const std::uint64_t> child_indices);
 

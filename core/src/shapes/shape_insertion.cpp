@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "xml_hidden_sections.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {
@@ -18,19 +19,19 @@ ZandrelError deeper_group_error(std::uint64_t index, std::string_view problem) {
                                        std::string(problem));
 }
 
-// The last occurrence of `pattern` that is not inside a comment, so a
-// commented-out end tag after the real one is never taken for it.
-std::optional<std::size_t> last_outside_comments(std::string_view text, std::string_view pattern) {
+// The last occurrence of `pattern` outside the sections, so an end tag
+// commented out (or held as character data) after the real one is never
+// taken for it.
+std::optional<std::size_t> last_outside(std::string_view text, std::string_view pattern,
+                                        const XmlHiddenSections& sections) {
     std::size_t limit = text.size();
     for (;;) {
         std::size_t at = text.rfind(pattern, limit);
         if (at == std::string_view::npos) return std::nullopt;
-        std::size_t comment = text.rfind("<!--", at);
-        if (comment == std::string_view::npos) return at;
-        std::size_t comment_end = text.find("-->", comment + 4);
-        if (comment_end != std::string_view::npos && comment_end < at) return at;
-        if (comment == 0) return std::nullopt;
-        limit = comment - 1;
+        std::optional<std::size_t> section = sections.section_start(at);
+        if (!section) return at;
+        if (*section == 0) return std::nullopt;
+        limit = *section - 1;
     }
 }
 
@@ -43,19 +44,22 @@ bool is_extension_list_opening(std::string_view text, std::size_t at) {
 
 // The "<" of the `p:extLst` element that ends at `end` (just past its end tag
 // or its "/>"), counting nested ones; none when it is no such element.
-std::optional<std::size_t> extension_list_start(std::string_view text, std::size_t end) {
+std::optional<std::size_t> extension_list_start(std::string_view text, std::size_t end,
+                                                const XmlHiddenSections& sections) {
     std::string_view before = text.substr(0, end);
     if (before.ends_with("/>")) {
-        std::size_t start = before.rfind(extension_list_opening);
-        if (start == std::string_view::npos || !is_extension_list_opening(text, start)) return std::nullopt;
-        auto tag_end = find_start_tag_end(text, start);
-        return tag_end && *tag_end + 1 == end ? std::optional(start) : std::nullopt;
+        std::optional<std::size_t> start = last_outside(before, extension_list_opening, sections);
+        if (!start || !is_extension_list_opening(text, *start)) return std::nullopt;
+        auto tag_end = find_start_tag_end(text, *start);
+        return tag_end && *tag_end + 1 == end ? start : std::nullopt;
     }
     if (!before.ends_with(extension_list_closing)) return std::nullopt;
     // walks back over end and start tags; each search goes on from its own
-    // last hit, so the walk reads the text once however deep they nest
+    // last hit (or the start of the section it fell in), so the walk reads
+    // the text once however deep they nest
     const auto previous = [&](std::string_view pattern, std::size_t from) {
-        return from == 0 ? std::string_view::npos : before.rfind(pattern, from - 1);
+        return last_outside(before.substr(0, from == 0 ? 0 : from - 1 + pattern.size()), pattern, sections)
+            .value_or(std::string_view::npos);
     };
     std::size_t closing = previous(extension_list_closing, end);
     std::size_t opening = previous(extension_list_opening, end);
@@ -77,10 +81,18 @@ std::optional<std::size_t> extension_list_start(std::string_view text, std::size
     return std::nullopt;
 }
 
+std::size_t last_child_offset(std::string_view text, std::size_t closing_tag, const XmlHiddenSections& sections) {
+    std::size_t content_end = closing_tag;
+    while (content_end > 0 && std::string_view(" \t\r\n").find(text[content_end - 1]) != std::string_view::npos)
+        --content_end;
+    return extension_list_start(text, content_end, sections).value_or(closing_tag);
+}
+
 Result<std::size_t> slide_tree_insertion_offset(std::string_view slide) {
-    auto closing = last_outside_comments(slide, tree_closing);
+    const XmlHiddenSections sections(slide);
+    auto closing = last_outside(slide, tree_closing, sections);
     if (!closing) return ZandrelError::invalid_input("slide XML is missing </p:spTree>");
-    return last_child_offset(slide, *closing);
+    return last_child_offset(slide, *closing, sections);
 }
 
 }  // namespace
@@ -98,18 +110,27 @@ Result<ShapeBounds> target_group_bounds(std::string_view slide, const GroupAddre
     return ShapeBounds{group.start + child->start, group.start + child->end, child->name};
 }
 
+Status check_group_markup_outside_hidden_sections(std::string_view slide, std::span<const std::size_t> offsets) {
+    const XmlHiddenSections sections(slide);
+    for (std::size_t offset : offsets)
+        if (sections.hides(offset))
+            return ZandrelError::invalid_input(
+                "group markup lies inside a comment, CDATA section or processing instruction");
+    return {};
+}
+
 std::size_t last_child_offset(std::string_view text, std::size_t closing_tag) {
-    std::size_t content_end = closing_tag;
-    while (content_end > 0 && std::string_view(" \t\r\n").find(text[content_end - 1]) != std::string_view::npos)
-        --content_end;
-    return extension_list_start(text, content_end).value_or(closing_tag);
+    return last_child_offset(text, closing_tag, XmlHiddenSections(text.substr(0, closing_tag)));
 }
 
 Result<std::size_t> shape_insertion_offset(std::string_view slide, const ShapeTarget& target) {
     if (target.kind == ShapeTarget::Kind::SlideTree) return slide_tree_insertion_offset(slide);
     ZANDREL_TRY(ShapeBounds group, target_group_bounds(slide, target.group));
     // a group's bounds end with its own end tag
-    return last_child_offset(slide, group.end - group_closing.size());
+    const std::size_t offset = last_child_offset(slide, group.end - group_closing.size());
+    const std::size_t checked[] = {group.start, offset};
+    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(slide, checked));
+    return offset;
 }
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "result.hpp"
@@ -20,16 +21,26 @@ namespace zandrel {
 //   "deeper nested group child index {i} was not found" / "... is not a group shape"
 Result<ShapeBounds> target_group_bounds(std::string_view slide, const GroupAddress& address);
 
+// InvalidInput "group markup lies inside a comment, CDATA section or
+// processing instruction" when one of `offsets` does (`XmlHiddenSections`):
+// the text walks find groups and children there too, but they are no shapes
+// of the slide, and markup spliced in there would be lost.
+Status check_group_markup_outside_hidden_sections(std::string_view slide, std::span<const std::size_t> offsets);
+
 // Where a new last child of an element goes, `closing_tag` being the offset
 // of the element's end tag: before the element's `p:extLst` when that is its
 // last child (the schema puts extensions after every shape), else right
-// before the end tag.
+// before the end tag. Tags inside comments, CDATA sections and processing
+// instructions are not counted.
 std::size_t last_child_offset(std::string_view text, std::size_t closing_tag);
 
 // The offset new shapes for `target` are inserted at: the last child of the
-// shape tree, whose end tag is the last "</p:spTree>" outside comments
-// (InvalidInput "slide XML is missing </p:spTree>" when there is none), or
-// of the group of `target.group` (errors of `target_group_bounds`).
+// shape tree, whose end tag is the last "</p:spTree>" outside comments, CDATA
+// sections and processing instructions (InvalidInput "slide XML is missing
+// </p:spTree>" when there is none), or of the group of `target.group`
+// (errors of `target_group_bounds`, then of
+// `check_group_markup_outside_hidden_sections` for the group's start and the
+// offset).
 Result<std::size_t> shape_insertion_offset(std::string_view slide, const ShapeTarget& target);
 
 }  // namespace zandrel
