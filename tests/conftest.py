@@ -1,5 +1,6 @@
 import json
 import pathlib
+import struct
 import subprocess
 import sys
 
@@ -45,3 +46,13 @@ def assert_adds_no_problem(deck, outputs):
             # a new part may only repeat a problem of the part it was copied from
             known = before.get(part, message if message in before.values() else None)
             assert message == known, f"{output.name}: {part}: {message}"
+
+
+def raw_entry(path, info):
+    """Local header fields that a raw copy keeps, and the compressed bytes."""
+    with open(path, "rb") as handle:
+        handle.seek(info.header_offset)
+        header = handle.read(30)
+        name_length, extra_length = struct.unpack("<HH", header[26:30])
+        handle.seek(info.header_offset + 30 + name_length + extra_length)
+        return header[4:26], handle.read(info.compress_size)

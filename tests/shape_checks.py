@@ -4,13 +4,13 @@ slide changed by one insertion, and python-pptx finds the new shape where it
 was asked for, of its kind, with its box and text."""
 
 import json
-import struct
 import zipfile
 
 import pptx
 from lxml import etree
 from pptx.enum.shapes import MSO_AUTO_SHAPE_TYPE, MSO_SHAPE_TYPE
 
+from conftest import raw_entry
 from fixtures import NS_A, NS_P
 import zandrel_native as zn
 from shape_entry_points import arguments, keys, kind, placement
@@ -22,16 +22,6 @@ def find(element, path):
     """XPath over the shape's markup with the standard prefixes, whatever the
     slide binds (python-pptx's elements use their own map otherwise)."""
     return etree.XPath(path, namespaces=NS)(element)
-
-
-def raw_entry(path, info):
-    """Local header fields a raw copy keeps, and the compressed bytes."""
-    with open(path, "rb") as handle:
-        handle.seek(info.header_offset)
-        header = handle.read(30)
-        name_length, extra_length = struct.unpack("<HH", header[26:30])
-        handle.seek(info.header_offset + 30 + name_length + extra_length)
-        return header[4:26], handle.read(info.compress_size)
 
 
 def assert_only_part_changed(deck, output, part):

@@ -8,7 +8,6 @@ pass the schema and package validator with no problem their deck lacks."""
 import json
 import posixpath
 import re
-import struct
 import zipfile
 from urllib.parse import unquote
 
@@ -16,7 +15,7 @@ import pptx
 import pytest
 
 import zandrel_native as zn
-from conftest import assert_adds_no_problem, corpus_decks
+from conftest import assert_adds_no_problem, corpus_decks, raw_entry
 
 LIST_PARTS = ("ppt/presentation.xml", "ppt/_rels/presentation.xml.rels", "[Content_Types].xml")
 REL_RE = re.compile(r"<(?:\w+:)?Relationship\b([^>]*)>")
@@ -103,16 +102,6 @@ def slide_list_ids(archive):
     if not lists:
         return []
     return [int(v) for v in re.findall(r'<(?:\w+:)?sldId\s[^>]*?\bid="(\d+)"', lists[0][1])]
-
-
-def raw_entry(path, info):
-    """Local header fields that a raw copy keeps, and the compressed bytes."""
-    with open(path, "rb") as handle:
-        handle.seek(info.header_offset)
-        header = handle.read(30)
-        name_length, extra_length = struct.unpack("<HH", header[26:30])
-        handle.seek(info.header_offset + 30 + name_length + extra_length)
-        return header[4:26], handle.read(info.compress_size)
 
 
 def check_package(source, output, expected_slides, changed=(), removed=(), mode="raw"):
