@@ -1,5 +1,6 @@
 #include "file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -42,9 +43,12 @@ Status write_all(int fd, const char* data, std::size_t size) {
 
 Result<std::uint64_t> copy_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd) {
     std::uint64_t copied = 0;
+    // up to the input's next block boundary first, the rest from there
+    const std::uint64_t lead = (kernel_copy_alignment - offset % kernel_copy_alignment) % kernel_copy_alignment;
     while (copied < size) {
         loff_t from = static_cast<loff_t>(offset + copied);
-        const ssize_t moved = ::copy_file_range(in_fd, &from, out_fd, nullptr, size - copied, 0);
+        const std::uint64_t request = copied < lead ? std::min(lead - copied, size - copied) : size - copied;
+        const ssize_t moved = ::copy_file_range(in_fd, &from, out_fd, nullptr, request, 0);
         if (moved < 0 && errno == EINTR) continue;
         // not supported between these files: the caller falls back to reading
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))

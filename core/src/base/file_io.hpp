@@ -23,6 +23,13 @@ Status write_all(int fd, const char* data, std::size_t size);
 // Copies `size` bytes at `offset` of `in_fd` to `out_fd`'s current position
 // inside the kernel where the file systems allow it. Returns how many bytes
 // were copied that way (the caller copies the rest itself), or an Io error.
+// A long copy runs about a third faster (large page-cache folios) when it
+// starts at a multiple of `kernel_copy_alignment` in the input and at the same
+// place within that block in the output: the bytes up to the input's next
+// multiple go first, on their own, and the writer places entries so that
+// output and input offsets agree within the block.
+inline constexpr std::uint64_t kernel_copy_alignment = 64 << 10;
+
 Result<std::uint64_t> copy_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd);
 
 }  // namespace zandrel

@@ -37,13 +37,34 @@ std::vector<std::size_t> retimed_entries(const ZipReader& input, const PackagePl
     return indices;
 }
 
+// For each entry, the input offset of the raw copy that directly follows it
+// in the output, if one does: a part written anew ends where that copy runs
+// at full speed.
+std::vector<std::optional<std::uint64_t>> next_raw_copy_offsets(const ZipReader& input, const PackagePlan& plan) {
+    std::vector<std::optional<std::uint64_t>> next(input.entry_count());
+    std::optional<std::uint64_t> following;
+    for (std::size_t index = input.entry_count(); index-- > 0;) {
+        next[index] = following;
+        const EntryAction action = action_for(input.entry(index), plan);
+        if (action == EntryAction::CopyRaw)
+            following = input.entry(index).local_header_offset;
+        else if (action != EntryAction::Skip)
+            following.reset();
+    }
+    return next;
+}
+
 Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction action, const PackagePlan& plan,
-                         ZipWriter& writer) {
+                         std::optional<std::uint64_t> next_raw_copy, ZipWriter& writer) {
     const ZipEntry& entry = input.entry(index);
     ZANDREL_TRY(OpenedEntry opened, input.open_entry(index));
     const NewEntryOptions rewrite{entry.method, 0x0021, 0x0000};
     switch (action) {
-        case EntryAction::Replace: return writer.add_entry(entry.name, plan.replaced.find(entry.name)->second, rewrite);
+        case EntryAction::Replace: {
+            NewEntryOptions replaced = rewrite;
+            replaced.end_aligned_with = next_raw_copy;
+            return writer.add_entry(entry.name, plan.replaced.find(entry.name)->second, replaced);
+        }
         case EntryAction::RecreateDirectory: return writer.add_directory(entry.name, rewrite);
         case EntryAction::WriteEmpty: return writer.add_entry(entry.name, "", rewrite);
         // verified by the package's entry check before the output is kept
@@ -58,11 +79,12 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
 std::optional<std::pair<std::size_t, ZandrelError>> write_input_entries(const ZipReader& input,
                                                                           const PackagePlan& plan,
                                                                           ZipWriter& writer, PackageFacts& facts) {
+    const auto next_raw_copy = next_raw_copy_offsets(input, plan);
     for (std::size_t index = 0; index < input.entry_count(); ++index) {
         const EntryAction action = action_for(input.entry(index), plan);
         if (action == EntryAction::Skip) continue;
         update_package_facts(input.entry(index).name, facts);
-        if (Status written = write_input_entry(input, index, action, plan, writer); !written)
+        if (Status written = write_input_entry(input, index, action, plan, next_raw_copy[index], writer); !written)
             return std::pair{index, written.error()};
     }
     return std::nullopt;

@@ -26,6 +26,9 @@ inline constexpr std::size_t zip64_locator_size = 20;
 inline constexpr std::size_t max_end_comment = 0xffff;
 
 inline constexpr std::uint16_t zip64_extra_id = 0x0001;
+// An extra block of zeros that only moves what follows the header: readers
+// skip extra blocks they do not know.
+inline constexpr std::uint16_t padding_extra_id = 0x7a64;
 // A 16- or 32-bit field holding this value defers to the ZIP64 extra field.
 inline constexpr std::uint16_t u16_saturated = 0xffff;
 inline constexpr std::uint32_t u32_saturated = 0xffffffff;

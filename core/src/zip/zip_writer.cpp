@@ -122,8 +122,8 @@ ZipEntry fresh_entry(std::string_view name, std::uint16_t method, const NewEntry
 }
 
 // The local header matching a fresh entry; its extra field is the ZIP64 sizes
-// of the central record, if any.
-std::string local_header(const ZipEntry& entry) {
+// of the central record, if any, and `padding` bytes of padding block.
+std::string local_header(const ZipEntry& entry, std::size_t padding = 0) {
     std::string header;
     append_u32(header, local_header_signature);
     append_u16(header, entry.version_needed);
@@ -136,10 +136,24 @@ std::string local_header(const ZipEntry& entry) {
     append_u32(header, fixed_u32(entry.uncompressed_size_in_zip64, entry.uncompressed_size));
     const std::string_view name = entry.name_as_stored();
     append_u16(header, static_cast<std::uint16_t>(name.size()));
-    append_u16(header, static_cast<std::uint16_t>(entry.central_extra.size()));
+    append_u16(header, static_cast<std::uint16_t>(entry.central_extra.size() + padding));
     header += name;
     header += entry.central_extra;
+    if (padding > 0) {
+        append_u16(header, padding_extra_id);
+        append_u16(header, static_cast<std::uint16_t>(padding - 4));
+        header.append(padding - 4, '\0');
+    }
     return header;
+}
+
+// Bytes of padding block that bring `end` to the place of `target` within a
+// block of `kernel_copy_alignment`; 0 when that takes 1 to 3 bytes (less than
+// a block header) or the extra field has no room for it.
+std::size_t alignment_padding(std::uint64_t end, std::uint64_t target, std::size_t extra_size) {
+    const auto padding = static_cast<std::size_t>((target - end) % kernel_copy_alignment);
+    if (padding < 4 || padding > u16_saturated - extra_size) return 0;
+    return padding;
 }
 
 struct CompressorDeleter {
@@ -215,8 +229,8 @@ struct ZipWriter::State {
 
     // Writes a fresh entry's local header, built before the central record
     // learns its offset (the local ZIP64 field holds sizes only).
-    Status write_local_header(ZipEntry& entry) {
-        const std::string header = local_header(entry);
+    Status write_local_header(ZipEntry& entry, std::size_t padding = 0) {
+        const std::string header = local_header(entry, padding);
         ZANDREL_CHECK(relocate(entry, offset));
         return write(header);
     }
@@ -292,7 +306,12 @@ Status ZipWriter::add_entry(std::string_view name, std::string_view data, const 
         stored = std::string_view(compressed.data(), size);
     }
     ZipEntry entry = fresh_entry(name, options.method, options, crc, stored.size(), data.size());
-    ZANDREL_CHECK(state_->write_local_header(entry));
+    std::size_t padding = 0;
+    if (options.end_aligned_with) {
+        const std::uint64_t end = state_->offset + local_header(entry).size() + stored.size();
+        padding = alignment_padding(end, *options.end_aligned_with, entry.central_extra.size());
+    }
+    ZANDREL_CHECK(state_->write_local_header(entry, padding));
     ZANDREL_CHECK(state_->write(stored));
     state_->add_central_record(entry);
     return {};

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -35,6 +36,12 @@ struct NewEntryOptions {
     std::uint16_t method = zip_method_deflate;
     std::uint16_t dos_date = 0x0021;  // 1980-01-01
     std::uint16_t dos_time = 0x0000;
+    // The input offset of the raw copy that follows the entry, if any: the
+    // entry's local header is padded (an extra block of zeros, 4 to 65535
+    // bytes) until the entry ends at the same place as that offset within a
+    // block of `kernel_copy_alignment`, where the kernel copies fastest (no
+    // padding when 1 to 3 bytes would be needed).
+    std::optional<std::uint64_t> end_aligned_with = std::nullopt;
 };
 
 class ZipWriter {

@@ -290,6 +290,63 @@ TEST(ZipWriter, CopiesKeepTheStoredBytesOfCp437Names) {
     }
 }
 
+// A part written anew between raw copies is padded so the copy after it
+// keeps its input offset's place within a 64 KiB block, unless that takes
+// fewer bytes than a padding block needs; the output reads back either way.
+TEST(ZipWriter, NewEntryBeforeARawCopyEndsWhereTheCopyRunsFastest) {
+    TempDir temp;
+    const std::string old_part(5000, 'o');
+    write_file(temp.file("in.zip"), raw_archive({stored_entry("first.bin", std::string(70000, 'f')),
+                                                 stored_entry("part.xml", old_part),
+                                                 stored_entry("after.bin", std::string(90000, 'a'))}));
+    auto input = ZipReader::open(temp.file("in.zip"));
+    ASSERT_TRUE(input.ok());
+    const std::uint64_t input_offset = input->entry(2).local_header_offset;
+    struct Case {
+        std::size_t shorter_by;  // the new part against the old one
+        bool padded;
+    };
+    for (const Case& c : {Case{100, true}, Case{2, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.shorter_by);
+        const std::string new_part(old_part.size() - c.shorter_by, 'n');
+        const std::string path = temp.file("out.zip");
+        {
+            Output file(path);
+            ZipWriter writer(file.fd());
+            NewEntryOptions options{zip_method_stored};
+            options.end_aligned_with = input_offset;
+            ASSERT_TRUE(writer.copy_raw(*input, 0).ok());
+            ASSERT_TRUE(writer.add_entry("part.xml", new_part, options).ok());
+            ASSERT_TRUE(writer.copy_raw(*input, 2).ok());
+            ASSERT_TRUE(writer.finish().ok());
+        }
+        auto output = ZipReader::open(path);
+        ASSERT_TRUE(output.ok());
+        const std::uint64_t output_offset = output->entry(2).local_header_offset;
+        EXPECT_EQ(output_offset, input_offset - (c.padded ? 0 : c.shorter_by));
+        // the padding is one extra block of zeros in the local header only
+        const std::string bytes = read_file(path);
+        const std::size_t header = static_cast<std::size_t>(output->entry(1).local_header_offset);
+        const std::size_t extra_length = zip_format::load_u16(bytes, header + 28);
+        EXPECT_EQ(extra_length, c.padded ? c.shorter_by : 0u);
+        if (c.padded) {
+            const std::string extra = bytes.substr(header + 30 + 8, extra_length);
+            EXPECT_EQ(zip_format::load_u16(extra, 0), zip_format::padding_extra_id);
+            EXPECT_EQ(zip_format::load_u16(extra, 2), extra_length - 4);
+            EXPECT_EQ(extra.substr(4), std::string(extra_length - 4, '\0'));
+        }
+        EXPECT_TRUE(output->entry(1).central_extra.empty());
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto opened = output->open_entry(i);
+            ASSERT_TRUE(opened.ok());
+            auto content = output->read_entry(*opened);
+            ASSERT_TRUE(content.ok());
+            EXPECT_EQ(content->size(), i == 1 ? new_part.size() : input->entry(i).uncompressed_size);
+        }
+        if (tool_available("python3")) EXPECT_TRUE(python_zipfile_accepts(path, temp));
+    }
+}
+
 TEST(ZipWriter, RefusesWorkAfterFinishAndOddRequests) {
     TempDir temp;
     Output file(temp.file("out.zip"));
