@@ -5,46 +5,23 @@ saving, and on slides of 5,000 and 10,000 shapes (one add must not grow
 faster than the slide). Every output is checked before any time is
 believed."""
 
-import os
 import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 import pptx
 from pptx.util import Emu
 
 import zandrel_native as zn
-from timing import report
+from timing import interleaved_best, report
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests"))
 from fixtures import slide_xml, text_box, write_deck  # noqa: E402
 
 TEXT = "Added by the benchmark"
 BOX = (914400, 914400, 2743200, 457200)
-
-
-def timed(function):
-    """Seconds of one run, started after the page cache is written back."""
-    os.sync()
-    start = time.perf_counter()
-    function()
-    return time.perf_counter() - start
-
-
-def interleaved_best(repeats, contenders, folder):
-    """Best time of each contender (label -> function of an output path),
-    runs interleaved so a noisy neighbour slows all alike; every run writes a
-    path that does not exist yet, removed untimed afterwards."""
-    best = {label: float("inf") for label in contenders}
-    for run in range(repeats):
-        for label, function in contenders.items():
-            out = folder / f"{label}-{run}.pptx"
-            best[label] = min(best[label], timed(lambda: function(out)))
-            out.unlink()
-    return best
 
 
 def last_shape(path, slide_index=0):

@@ -1,7 +1,9 @@
-"""Small helpers shared by the benchmarks: best-of-n timing, peak memory of a
-child process, and the file copy that anchors every ratio."""
+"""Small helpers shared by the benchmarks: best-of-n timing (also interleaved
+between contenders), peak memory of a child process, and the file copy that
+anchors every ratio."""
 
 import json
+import os
 import pathlib
 import resource
 import shutil
@@ -23,6 +25,27 @@ def best_of(repeats, function, fresh_output=None):
         result = function()
         best = min(best, time.perf_counter() - start)
     return best, result
+
+
+def timed(function):
+    """Seconds of one run, started after the page cache is written back."""
+    os.sync()
+    start = time.perf_counter()
+    function()
+    return time.perf_counter() - start
+
+
+def interleaved_best(repeats, contenders, folder):
+    """Best time of each contender (label -> function of an output path),
+    runs interleaved so a noisy neighbour slows all alike; every run writes a
+    path that does not exist yet, removed untimed afterwards."""
+    best = {label: float("inf") for label in contenders}
+    for run in range(repeats):
+        for label, function in contenders.items():
+            out = folder / f"{label}-{run}.pptx"
+            best[label] = min(best[label], timed(lambda: function(out)))
+            out.unlink()
+    return best
 
 
 def copy_seconds(path, repeats=5):

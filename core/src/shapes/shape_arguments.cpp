@@ -6,8 +6,6 @@
 namespace zandrel {
 namespace {
 
-// Values are formatted in their own type, so an unsigned value past the
-// signed range is reported as given rather than wrapped.
 template <class T>
 bool is_within(T value, std::int64_t min, std::int64_t max) {
     if constexpr (std::is_signed_v<T>)

@@ -10,8 +10,6 @@
 namespace zandrel {
 namespace {
 
-constexpr std::string_view group_closing = "</p:grpSp>";
-
 ZandrelError child_error(std::uint64_t index, std::string_view problem) {
     return ZandrelError::invalid_input("group child index " + std::to_string(index) + " " + std::string(problem));
 }
@@ -81,15 +79,16 @@ Result<ChildGrouping> plan_child_grouping(std::string_view slide, const GroupAdd
     std::sort(grouping.moved.begin(), grouping.moved.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
 
-    const std::size_t closing_tag = target.end - group_closing.size();
-    grouping.insertion = last_child_offset(slide, closing_tag);
+    const XmlHiddenSections sections(slide);
+    const std::size_t closing_tag = target.end - group_closing_tag.size();
+    grouping.insertion = last_child_offset(slide, closing_tag, sections);
     // a shape inside the group's extension list is counted as a child by the
     // text walk; never put the new group before text that moves into it
     if (grouping.insertion < grouping.moved.back().end) grouping.insertion = closing_tag;
     // a range with both ends outside every hidden section cuts none in two
     std::vector<std::size_t> checked = {target.start, grouping.insertion};
     for (const ByteRange& moved : grouping.moved) checked.insert(checked.end(), {moved.start, moved.end - 1});
-    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(slide, checked));
+    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(sections, checked));
     return grouping;
 }
 

@@ -3,14 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "xml_hidden_sections.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {
 namespace {
 
 constexpr std::string_view tree_closing = "</p:spTree>";
-constexpr std::string_view group_closing = "</p:grpSp>";
 constexpr std::string_view extension_list_opening = "<p:extLst";
 constexpr std::string_view extension_list_closing = "</p:extLst>";
 
@@ -81,12 +79,16 @@ std::optional<std::size_t> extension_list_start(std::string_view text, std::size
     return std::nullopt;
 }
 
+}  // namespace
+
 std::size_t last_child_offset(std::string_view text, std::size_t closing_tag, const XmlHiddenSections& sections) {
     std::size_t content_end = closing_tag;
     while (content_end > 0 && std::string_view(" \t\r\n").find(text[content_end - 1]) != std::string_view::npos)
         --content_end;
     return extension_list_start(text, content_end, sections).value_or(closing_tag);
 }
+
+namespace {
 
 Result<std::size_t> slide_tree_insertion_offset(std::string_view slide) {
     const XmlHiddenSections sections(slide);
@@ -110,8 +112,8 @@ Result<ShapeBounds> target_group_bounds(std::string_view slide, const GroupAddre
     return ShapeBounds{group.start + child->start, group.start + child->end, child->name};
 }
 
-Status check_group_markup_outside_hidden_sections(std::string_view slide, std::span<const std::size_t> offsets) {
-    const XmlHiddenSections sections(slide);
+Status check_group_markup_outside_hidden_sections(const XmlHiddenSections& sections,
+                                                  std::span<const std::size_t> offsets) {
     for (std::size_t offset : offsets)
         if (sections.hides(offset))
             return ZandrelError::invalid_input(
@@ -119,17 +121,13 @@ Status check_group_markup_outside_hidden_sections(std::string_view slide, std::s
     return {};
 }
 
-std::size_t last_child_offset(std::string_view text, std::size_t closing_tag) {
-    return last_child_offset(text, closing_tag, XmlHiddenSections(text.substr(0, closing_tag)));
-}
-
 Result<std::size_t> shape_insertion_offset(std::string_view slide, const ShapeTarget& target) {
     if (target.kind == ShapeTarget::Kind::SlideTree) return slide_tree_insertion_offset(slide);
     ZANDREL_TRY(ShapeBounds group, target_group_bounds(slide, target.group));
-    // a group's bounds end with its own end tag
-    const std::size_t offset = last_child_offset(slide, group.end - group_closing.size());
+    const XmlHiddenSections sections(slide);
+    const std::size_t offset = last_child_offset(slide, group.end - group_closing_tag.size(), sections);
     const std::size_t checked[] = {group.start, offset};
-    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(slide, checked));
+    ZANDREL_CHECK(check_group_markup_outside_hidden_sections(sections, checked));
     return offset;
 }
 

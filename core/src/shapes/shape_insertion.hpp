@@ -8,10 +8,14 @@
 #include <string_view>
 
 #include "result.hpp"
+#include "xml_hidden_sections.hpp"
 #include "shape_arguments.hpp"
 #include "shape_tree.hpp"
 
 namespace zandrel {
+
+// The end tag of a group, with which its bounds end.
+inline constexpr std::string_view group_closing_tag = "</p:grpSp>";
 
 // The group at `address`: top-level group `group_index` (`top_level_group_bounds`),
 // then its child `nested_group_child_index`, then that one's child
@@ -25,14 +29,16 @@ Result<ShapeBounds> target_group_bounds(std::string_view slide, const GroupAddre
 // processing instruction" when one of `offsets` does (`XmlHiddenSections`):
 // the text walks find groups and children there too, but they are no shapes
 // of the slide, and markup spliced in there would be lost.
-Status check_group_markup_outside_hidden_sections(std::string_view slide, std::span<const std::size_t> offsets);
+Status check_group_markup_outside_hidden_sections(const XmlHiddenSections& sections,
+                                                  std::span<const std::size_t> offsets);
 
 // Where a new last child of an element goes, `closing_tag` being the offset
 // of the element's end tag: before the element's `p:extLst` when that is its
 // last child (the schema puts extensions after every shape), else right
 // before the end tag. Tags inside comments, CDATA sections and processing
 // instructions are not counted.
-std::size_t last_child_offset(std::string_view text, std::size_t closing_tag);
+// `sections` are those of `text`.
+std::size_t last_child_offset(std::string_view text, std::size_t closing_tag, const XmlHiddenSections& sections);
 
 // The offset new shapes for `target` are inserted at: the last child of the
 // shape tree, whose end tag is the last "</p:spTree>" outside comments, CDATA

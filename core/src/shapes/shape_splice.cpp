@@ -9,8 +9,6 @@
 namespace zandrel {
 namespace {
 
-constexpr std::string_view group_closing = "</p:grpSp>";
-
 std::string inserted(std::string_view slide, std::size_t offset, std::string_view markup) {
     std::string spliced;
     spliced.reserve(slide.size() + markup.size());
@@ -42,7 +40,7 @@ Result<SplicedSlide> group_existing_children_in_slide_xml(std::string_view slide
     // only the group's own markup is named anew; the children are the
     // slide's and stay as they are
     ZANDREL_TRY(std::string new_group, naming.apply(group_shape_xml(id, grouping.box, {})));
-    new_group.insert(new_group.size() - group_closing.size(), grouping.children_xml);
+    new_group.insert(new_group.size() - group_closing_tag.size(), grouping.children_xml);
 
     std::string spliced;
     spliced.reserve(slide.size() + new_group.size());
