@@ -95,6 +95,11 @@ bool convert(const ArgumentContext& at, PyObject* value, std::optional<std::stri
     return convert_optional(at, value, out, "str");
 }
 
+bool convert(const ArgumentContext& at, PyObject* value, std::optional<Path>& out) {
+    if (value != Py_None && !PyUnicode_Check(value)) return type_error(at, at.required ? "str" : "str or None", value);
+    return convert_optional(at, value, out, "str");
+}
+
 bool convert(const ArgumentContext& at, PyObject* value, std::uint64_t& out) {
     if (!PyLong_Check(value)) return type_error(at, "int", value);
     return unsigned_of(value, out);

@@ -27,6 +27,7 @@ struct ArgumentContext {
 bool convert(const ArgumentContext& at, PyObject* value, Path& out);
 bool convert(const ArgumentContext& at, PyObject* value, std::string& out);
 bool convert(const ArgumentContext& at, PyObject* value, std::optional<std::string>& out);
+bool convert(const ArgumentContext& at, PyObject* value, std::optional<Path>& out);
 bool convert(const ArgumentContext& at, PyObject* value, std::uint64_t& out);
 bool convert(const ArgumentContext& at, PyObject* value, std::optional<std::uint64_t>& out);
 bool convert(const ArgumentContext& at, PyObject* value, std::int64_t& out);

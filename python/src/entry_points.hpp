@@ -9,6 +9,7 @@
 namespace zandrel::python {
 
 std::span<const EntryPoint> native_core_entry_points();
+std::span<const EntryPoint> native_media_entry_points();
 std::span<const EntryPoint> native_shapes_entry_points();
 std::span<const EntryPoint> native_text_boxes_entry_points();
 // The module's own block: shapes in groups, connectors, groups, freeforms.

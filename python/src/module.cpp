@@ -6,8 +6,8 @@ namespace zandrel::python {
 namespace {
 
 int exec_module(PyObject* module) {
-    for (auto block : {native_core_entry_points(), native_shapes_entry_points(), native_text_boxes_entry_points(),
-                       native_group_entry_points()})
+    for (auto block : {native_core_entry_points(), native_media_entry_points(), native_shapes_entry_points(),
+                       native_text_boxes_entry_points(), native_group_entry_points()})
         if (add_entry_points(module, block) < 0) return -1;
     return 0;
 }

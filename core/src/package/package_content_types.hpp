@@ -39,17 +39,28 @@ inline constexpr std::string_view relationships_content_type =
 // before a match.
 std::optional<std::string> part_content_type(std::string_view content_types, std::string_view part_name);
 
+// How a new part's type is declared when nothing declares it yet.
+enum class TypeDeclaration {
+    // An Override for the part: right whatever style the package uses (some
+    // declare no Default at all, not even for "rels"), and it types nothing
+    // else. For XML parts, whose extension says nothing of their type.
+    Override,
+    // A Default for the part's extension (lower-cased) when no Default names
+    // that extension in any case, as packages declare media ("png",
+    // "mp4"); an Override when a Default for it names another type.
+    ExtensionDefault,
+};
+
 // Makes a new part `part_name` (without the leading "/") carry
 // `content_type`, the one decision every operation that writes a part goes
 // through: nothing when it already does (an Override for it, or the Default
 // for its extension, names that type); an Override for it that names another
-// type gets that type; otherwise an Override is added. Never a Default: it
-// would also type any undeclared part that shares the extension, and an
-// Override is right whatever style the package uses (some declare no Default
-// at all, not even for "rels"). Values escaped with `xml_attr`.
+// type gets that type; otherwise it is declared as `declaration` says.
+// Values escaped with `xml_attr`.
 // InvalidInput "[Content_Types].xml is missing </Types>".
 Result<std::string> ensure_part_content_type(std::string_view content_types, std::string_view part_name,
-                                             std::string_view content_type);
+                                             std::string_view content_type,
+                                             TypeDeclaration declaration = TypeDeclaration::Override);
 
 // Adds a Default for `extension` unless the text already holds
 // `Extension="{extension}"`, as given or escaped with `xml_attr` (the type

@@ -17,6 +17,7 @@
 #include "package_records.hpp"
 #include "request_fields.hpp"
 #include "result.hpp"
+#include "source_file.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {
@@ -35,6 +36,14 @@ enum class WriteMode {
     Delete,
 };
 
+// A part whose content is a caller's file. Stored parts stream through a
+// bounded buffer; Deflate reads the file whole first (for small files only).
+struct FilePart {
+    std::string name;
+    SourceFile source;
+    std::uint16_t method = zip_method_stored;
+};
+
 struct PackagePlan {
     WriteMode mode = WriteMode::ReplaceParts;
     // Parts written anew in place, keeping their input compression method.
@@ -43,6 +52,10 @@ struct PackagePlan {
     std::set<std::string, std::less<>> removed;
     // New parts appended after the input entries, Deflate, in this order.
     std::vector<std::pair<std::string, std::string>> appended;
+    // Parts from files: in place of the input entry of the same name when
+    // there is one (its method replaced by the part's), otherwise appended
+    // after `appended`, in this order.
+    std::vector<FilePart> file_parts;
 };
 
 // A package written in full and not yet at its output path.

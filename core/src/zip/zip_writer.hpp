@@ -27,6 +27,7 @@
 #include <unordered_set>
 
 #include "result.hpp"
+#include "source_file.hpp"
 #include "zip_reader.hpp"
 
 namespace zandrel {
@@ -70,6 +71,14 @@ public:
     // The name is written as given; Deflate at the fastest level. Version 20 (45 when
     // sizes need ZIP64), external attributes 0, no data descriptor.
     Status add_entry(std::string_view name, std::string_view data, const NewEntryOptions& options);
+    // A Stored entry of `size` bytes taken from `source` as it reads them,
+    // never held whole: the local header goes out first with the CRC left
+    // zero and is completed in place once the data is through (no data
+    // descriptor). ZIP64 fields when `size` needs them. options.method is
+    // ignored. Io when the source fails, or "entry {name} received {n} bytes,
+    // expected {size}" when it hands over another amount.
+    Status add_stored_entry_streamed(std::string_view name, std::uint64_t size, const SourceFile& source,
+                                     const NewEntryOptions& options);
     // A Stored empty entry; the name must end with '/'. options.method is ignored.
     Status add_directory(std::string_view name, const NewEntryOptions& options);
     // Central directory and end records; no archive comment.
