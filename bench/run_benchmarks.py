@@ -12,6 +12,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import bench_inspect  # noqa: E402
+import bench_media  # noqa: E402
 import bench_shapes  # noqa: E402
 import bench_slides  # noqa: E402
 import bench_summaries  # noqa: E402
@@ -43,6 +44,7 @@ def main():
     bench_slides.run(decks)
     bench_text.run(decks)
     bench_shapes.run(decks)
+    bench_media.run(decks)
 
 
 if __name__ == "__main__":

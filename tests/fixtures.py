@@ -7,6 +7,7 @@ The byte-level helpers at the end change a written archive where zipfile
 cannot: stored names, central records, end records.
 """
 
+import io
 import re
 import struct
 import zipfile
@@ -117,11 +118,48 @@ def group_tree_slide(ext_lists=False):
     return slide_xml(shapes + (EXT_LIST if ext_lists else ""))
 
 
-def slide_xml(shapes=""):
-    """A slide whose shape tree holds the given shape markup."""
+def slide_xml(shapes="", tail=""):
+    """A slide whose shape tree holds the given shape markup; `tail` follows
+    the colour map (transition, timing, extension list)."""
     return (
         f'{DECL}<p:sld {ROOT_NS}><p:cSld><p:spTree>{GROUP_PROPS}{shapes}</p:spTree></p:cSld>'
-        '<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>'
+        f'<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>{tail}</p:sld>'
+    )
+
+
+TRANSITION = '<p:transition spd="slow"><p:fade/></p:transition>'
+
+
+def _time_node(node_id, children="", attributes=' fill="hold"'):
+    return (f'<p:par><p:cTn id="{node_id}"{attributes}><p:stCondLst><p:cond delay="0"/></p:stCondLst>'
+            f'<p:childTnLst>{children}</p:childTnLst></p:cTn></p:par>')
+
+
+def animation_timing(shape_id):
+    """The timing PowerPoint writes for one fade-in of shape `shape_id` on a
+    click: the root time node (id 1) holds the main sequence, whose nested
+    time nodes (ids 2 to 7) each end in their own child list."""
+    target = f'<p:tgtEl><p:spTgt spid="{shape_id}"/></p:tgtEl>'
+    effects = (
+        f'<p:set><p:cBhvr><p:cTn id="6" dur="1" fill="hold"><p:stCondLst><p:cond delay="0"/></p:stCondLst>'
+        f'</p:cTn>{target}<p:attrNameLst><p:attrName>style.visibility</p:attrName></p:attrNameLst></p:cBhvr>'
+        '<p:to><p:strVal val="visible"/></p:to></p:set>'
+        f'<p:animEffect transition="in" filter="fade"><p:cBhvr><p:cTn id="7" dur="500"/>{target}</p:cBhvr>'
+        '</p:animEffect>'
+    )
+    click = _time_node(5, effects, ' presetID="10" presetClass="entr" presetSubtype="0" fill="hold" grpId="0"'
+                                   ' nodeType="clickEffect"')
+    sequence = (
+        '<p:seq concurrent="1" nextAc="seek"><p:cTn id="2" dur="indefinite" nodeType="mainSeq"><p:childTnLst>'
+        f'{_time_node(3, _time_node(4, click))}</p:childTnLst></p:cTn>'
+        '<p:prevCondLst><p:cond evt="onPrev" delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst>'
+        '<p:nextCondLst><p:cond evt="onNext" delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:nextCondLst>'
+        '</p:seq>'
+    )
+    return (
+        '<p:timing><p:tnLst><p:par><p:cTn id="1" dur="indefinite" restart="never" nodeType="tmRoot">'
+        f'<p:childTnLst>{sequence}</p:childTnLst></p:cTn></p:par></p:tnLst>'
+        f'<p:bldLst><p:bldP spid="{shape_id}" grpId="0"/></p:bldLst></p:timing>'
     )
 
 
@@ -140,6 +178,21 @@ def drawingml_declared_on_each_use(xml):
                    "<a:graphic>"):
         xml = xml.replace(holder, f'{holder[:-1]} xmlns:a="{NS_A}">')
     return xml
+
+
+def picture(shape_id, rel_id, name=None):
+    """A `p:pic` showing the image of relationship `rel_id`."""
+    return (
+        f'<p:pic><p:nvPicPr><p:cNvPr id="{shape_id}" name="{name or f"Picture {shape_id - 1}"}"/><p:cNvPicPr/>'
+        f'<p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="{rel_id}"/><a:stretch><a:fillRect/></a:stretch>'
+        '</p:blipFill><p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm>'
+        '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></p:spPr></p:pic>'
+    )
+
+
+def cut_short(xml):
+    """The relationship part broken off inside its last relationship."""
+    return xml[:xml.rindex("<Relationship ") + 30]
 
 
 def relationships_xml(relationships):
@@ -260,6 +313,50 @@ def deck_parts(slides):
     return parts
 
 
+def png_bytes(rgb=(255, 0, 0), width=2, height=2):
+    """A real RGB PNG of one colour, made without an imaging library."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def _placeable_wmf():
+    """A placeable WMF of 100 x 100 units holding only its end record."""
+    head = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0)
+    checksum = 0
+    for (word,) in struct.iter_unpack("<H", head):
+        checksum ^= word
+    end_record = struct.pack("<IH", 3, 0)
+    standard = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + 3, 0, 3, 0)
+    return head + struct.pack("<H", checksum) + standard + end_record
+
+
+# Files of the formats Pillow does not write, as far as their leading bytes go.
+METAFILES = {
+    # EMR_HEADER record: type 1, size 108, bounds and frame, then " EMF"
+    "emf": struct.pack("<II4i4i", 1, 108, 0, 0, 1, 1, 0, 0, 100, 100) + b" EMF" + bytes(68),
+    "wmf": _placeable_wmf(),
+    "svg": (b'<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2">'
+            b'<rect width="2" height="2" fill="red"/></svg>'),
+}
+
+
+def image_bytes(kind, rgb=(255, 0, 0)):
+    """A small real image: "png", "jpeg", "gif", "bmp" or "tiff" of one
+    colour (Pillow, which python-pptx needs anyway, writes all but PNG), or
+    the leading bytes of an "emf", "wmf" or "svg" file."""
+    if kind == "png":
+        return png_bytes(rgb)
+    if kind in METAFILES:
+        return METAFILES[kind]
+    from PIL import Image
+    out = io.BytesIO()
+    Image.new("RGB", (2, 2), rgb).save(out, format=kind.upper())
+    return out.getvalue()
+
+
 def write_package(path, parts, compression=zipfile.ZIP_DEFLATED, stored=(), methods=None):
     """Zips the parts in order; names in `stored` are written without
     compression, names in `methods` with the zipfile method it maps them to."""
@@ -316,6 +413,16 @@ def replace_name_bytes(path, old, new):
     data = path.read_bytes()
     assert len(old) == len(new) and data.count(old) == 2, (old, data.count(old))
     path.write_bytes(data.replace(old, new))
+    return path
+
+
+def break_local_header(path, name):
+    """Spoils the signature of the local header of entry `name`."""
+    with zipfile.ZipFile(path) as archive:
+        offset = archive.getinfo(name).header_offset
+    data = bytearray(path.read_bytes())
+    data[offset:offset + 4] = b"XXXX"
+    path.write_bytes(bytes(data))
     return path
 
 

@@ -9,7 +9,7 @@ import zipfile
 import pytest
 
 import zandrel_native as zn
-from fixtures import deck_parts, slide_xml, text_box, write_package
+from fixtures import break_local_header, cut_short, deck_parts, slide_xml, text_box, write_package
 
 SLIDE_RELS = "ppt/slides/_rels/slide1.xml.rels"
 PRESENTATION_RELS = "ppt/_rels/presentation.xml.rels"
@@ -31,14 +31,6 @@ EDITS = {
 
 def two_slide_parts():
     return deck_parts([slide_xml(text_box(2, "T", "Hello")), slide_xml(text_box(2, "T", "Hello"))])
-
-
-def break_local_header(path, name):
-    with zipfile.ZipFile(path) as archive:
-        offset = archive.getinfo(name).header_offset
-    data = bytearray(path.read_bytes())
-    data[offset:offset + 4] = b"XXXX"  # the local header's signature
-    path.write_bytes(bytes(data))
 
 
 def assert_refused(edit, deck, out, message):
@@ -69,11 +61,6 @@ def test_an_entry_that_cannot_be_opened_fails_every_edit(tmp_path, edit, entry, 
         break_local_header(deck, entry)
         message = f"zip error: invalid local header of entry {entry}"
     assert_refused(edit, deck, tmp_path / "out.pptx", message)
-
-
-def cut_short(xml):
-    """The relationship part broken off inside its last relationship."""
-    return xml[:xml.rindex("<Relationship ") + 30]
 
 
 @pytest.mark.parametrize("part, edits", [

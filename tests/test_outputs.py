@@ -16,7 +16,7 @@ import zipfile
 import pytest
 
 import zandrel_native as zn
-from fixtures import deck_parts, slide_xml, text_box, write_deck, write_package
+from fixtures import deck_parts, png_bytes, slide_xml, text_box, write_deck, write_package
 
 SLIDE1 = "ppt/slides/slide1.xml"
 
@@ -143,8 +143,15 @@ PLAIN_VALUES = {
         for prefix in ("", "begin_", "end_", "connector_begin_", "connector_end_")
         for axis in ("x", "y", "cx", "cy")
     },
+    "relationship_id": "rId2",
+    "mime_type": "video/mp4",
+    "prog_id": "Package",
+    "icon_cx_emu": 10,
+    "icon_cy_emu": 10,
 }
-PATH_PARAMETERS = ("path", "input", "output")
+# The files a caller hands over to be stored in the package.
+FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")
+PATH_PARAMETERS = ("path", "input", "output") + FILE_PARAMETERS
 
 
 def path_parameters():
@@ -163,14 +170,19 @@ def path_parameters():
 def test_a_nul_in_a_path_is_refused_before_anything_is_touched(tmp_path, function, nul_parameter):
     deck = two_slide_deck(tmp_path / "deck.pptx")
     before = deck.read_bytes()
-    paths = {"path": str(deck), "input": str(deck), "output": str(tmp_path / "out.pptx")}
-    # cut at the NUL, the input would name the deck and the output a new file
-    paths[nul_parameter] = str(deck) + "\0.bak" if nul_parameter != "output" else str(tmp_path / "out\0.pptx")
+    (tmp_path / "files").mkdir()
+    picture = tmp_path / "files" / "picture.png"
+    picture.write_bytes(png_bytes())
+    paths = {"path": str(deck), "input": str(deck), "output": str(tmp_path / "out.pptx"),
+             **{name: str(picture) for name in FILE_PARAMETERS}}
+    # cut at the NUL, each path would name the deck, the picture or a new output
+    cut = str(tmp_path / "out\0.pptx") if nul_parameter == "output" else paths[nul_parameter] + "\0.bak"
+    paths[nul_parameter] = cut
     parameters = inspect.signature(getattr(zn, function)).parameters
     arguments = {name: paths[name] if name in paths else PLAIN_VALUES[name] for name in parameters}
     with pytest.raises(ValueError, match="^embedded null character$"):
         getattr(zn, function)(**arguments)
-    assert names_in(tmp_path) == ["deck.pptx"]
+    assert names_in(tmp_path) == ["deck.pptx", "files"]
     assert deck.read_bytes() == before
 
 
