@@ -193,7 +193,7 @@ Result<std::string> append_content_type_override(std::string_view content_types,
 Result<std::string> media_extension(std::string_view path, std::string_view kind) {
     auto name = file_name(path);
     std::size_t dot = name ? name->rfind('.') : std::string_view::npos;
-    if (dot == std::string_view::npos || dot == 0 || !is_valid_utf8(name->substr(dot + 1)))
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name->size() || !is_valid_utf8(name->substr(dot + 1)))
         return ZandrelError::invalid_input(std::string(kind) + " path has no extension: " + std::string(path));
     return ascii_lower(name->substr(dot + 1));
 }

@@ -82,9 +82,9 @@ Result<std::string> append_content_type_override(std::string_view content_types,
                                                  std::string_view content_type);
 
 // The extension of the path's last component (text after its last ".", when
-// that "." is not the component's first character; "photo." has the empty
-// extension) with A-Z lowered. InvalidInput "{kind} path has no extension:
-// {path}" when there is none or it is not UTF-8.
+// that "." is not the component's first character) with A-Z lowered.
+// InvalidInput "{kind} path has no extension: {path}" when there is none, it
+// is empty ("photo.", which would name a part "image1.") or it is not UTF-8.
 Result<std::string> media_extension(std::string_view path, std::string_view kind);
 
 // `media_extension` with the kind "image", then "jpeg", "jfif", "jpe" become

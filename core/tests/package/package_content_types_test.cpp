@@ -189,7 +189,7 @@ TEST(ContentTypesExtensions, MediaExtensionOfTheLastComponent) {
         {"archive.tar.GZ", "gz"},
         {"dir.d/file", std::nullopt},
         {"/tmp/.png", std::nullopt},
-        {"photo.", ""},
+        {"photo.", std::nullopt},  // would name a part "image1."
         {"..png", "png"},
         {"a/b.png/", "png"},
         {"a/b.png/.", "png"},
