@@ -61,22 +61,33 @@ def assert_builtin_png(data):
     assert png_header(data) == (1, 1, 8, 6)
 
 
-def assert_entries_kept(deck, output, rewritten, appended):
-    """The output holds the input's entries in their order, then `appended`;
-    every input entry but those in `rewritten` is copied raw."""
+def assert_entries_kept(deck, output, rewritten, appended, raw=True):
+    """The output holds the input's entries in their order, then `appended`.
+    Every input entry but those in `rewritten` is copied raw, or with
+    `raw=False` (a replacement re-encodes) holds the same content with the
+    same method, dated 1980-01-01."""
     with zipfile.ZipFile(deck) as before, zipfile.ZipFile(output) as after:
         assert after.testzip() is None
         assert after.namelist() == before.namelist() + appended
         old = {info.filename: info for info in before.infolist()}
         for info in after.infolist()[:len(old)]:
-            if info.filename not in rewritten and not info.is_dir():
+            if info.filename in rewritten or info.is_dir():
+                continue
+            if raw:
                 assert raw_entry(output, info) == raw_entry(deck, old[info.filename]), info.filename
+            else:
+                assert after.read(info) == before.read(info.filename), info.filename
+                assert info.compress_type == old[info.filename].compress_type, info.filename
+                assert info.date_time == (1980, 1, 1, 0, 0, 0), info.filename
 
 
-def assert_same_or_inserted(old, new):
-    """`new` is `old`, or `old` with one run of bytes inserted."""
-    if new != old:
-        inserted_text(old, new)
+def assert_entries_added(old, new):
+    """The entries of relationship or content-type markup `old` are, in
+    their order and with their attributes, among those of `new`."""
+    def entries(xml):
+        return [(element.tag, sorted(element.attrib.items())) for element in etree.fromstring(xml)]
+    remaining = iter(entries(new))
+    assert all(entry in remaining for entry in entries(old))
 
 
 def without_new_movie(slide_xml, shape_id, had_timing):
@@ -104,9 +115,9 @@ def new_parts(name, result, deck):
 
 
 def check_package(name, deck, output, values, result):
-    """Record keys and package facts; entries kept; the slide, relationship
-    and content-type texts changed only by insertions (a movie's slide by
-    its picture and timing)."""
+    """Record keys and package facts; entries kept; the relationships and
+    content types only added to; the slide changed by one insertion (a
+    movie's slide by its picture and its time node or timing)."""
     assert list(result) == KEYS[kind(name)]
     assert (result["path"], result["slide_index"]) == (str(output), values["slide_index"])
     with zipfile.ZipFile(output) as archive:
@@ -115,9 +126,9 @@ def check_package(name, deck, output, values, result):
     slide, rels = result["slide_part"], relationships_part(result["slide_part"])
     assert_entries_kept(deck, output, {slide, rels, CONTENT_TYPES}, new_parts(name, result, deck))
     with zipfile.ZipFile(deck) as before, zipfile.ZipFile(output) as after:
-        assert_same_or_inserted(before.read(CONTENT_TYPES), after.read(CONTENT_TYPES))
+        assert_entries_added(before.read(CONTENT_TYPES), after.read(CONTENT_TYPES))
         if rels in before.namelist():
-            assert_same_or_inserted(before.read(rels), after.read(rels))
+            assert_entries_added(before.read(rels), after.read(rels))
         old, new = before.read(slide), after.read(slide)
     first_id = max_shape_id(old) + 1
     if kind(name) == "movie":

@@ -79,7 +79,7 @@ def check_replaced(deck, out, result, slide_index, relationship_id, new):
     added = [part for part in result["replaced_parts"] if part not in old_names]
     replaced = {part for part in result["replaced_parts"] if part in old_names}
     rels = relationships_part(str(slide.part.partname).lstrip("/"))
-    assert_entries_kept(deck, out, replaced | {rels, "[Content_Types].xml"}, added)
+    assert_entries_kept(deck, out, replaced | {rels, "[Content_Types].xml"}, added, raw=False)
 
 
 @pytest.mark.parametrize("deck", sample_decks())

@@ -12,8 +12,8 @@ import zipfile
 
 import pytest
 
-from fixtures import (break_local_header, cut_short, deck_parts, slide_xml, text_box, write_deck,
-                      write_package)
+from fixtures import (break_local_header, cut_short, deck_parts, group_tree_slide, prefix_as, slide_xml, text_box,
+                      write_deck, write_package)
 from media_entry_points import ADDS, FILE_PARAMETERS, NAMES, PARAMETERS, arguments, call, media_files, placement
 
 SLIDE1_RELS = "ppt/slides/_rels/slide1.xml.rels"
@@ -142,3 +142,27 @@ def test_a_slide_without_a_shape_tree_end_is_refused(tmp_path, files, name):
     deck = write_deck(tmp_path / "deck.pptx", [slide])
     message = refusal(name, arguments(name, deck, tmp_path / "out.pptx", files))
     assert message == "invalid input: slide XML is missing </p:spTree>"
+
+
+@pytest.mark.parametrize("name", ADDS)
+def test_a_slide_naming_presentationml_otherwise_is_refused(tmp_path, files, name):
+    deck = write_deck(tmp_path / "deck.pptx", [prefix_as("p", "pml")(group_tree_slide())])
+    message = refusal(name, arguments(name, deck, tmp_path / "out.pptx", files))
+    assert message == "invalid input: shapes can only be added where the slide names PresentationML with the prefix p"
+
+
+@pytest.mark.parametrize("mime_type", ["", "mp4", "/mp4", "video/", "video mp4/x", "video/\x01"])
+def test_a_mime_type_that_is_not_a_media_type_is_refused(tmp_path, files, mime_type):
+    deck = write_deck(tmp_path / "deck.pptx")
+    message = refusal("add_slide_movie_json", arguments("add_slide_movie_json", deck, tmp_path / "out.pptx", files,
+                                                        mime_type=mime_type))
+    assert message == f"invalid input: mime_type is not a media type: {mime_type}"
+
+
+@pytest.mark.parametrize("parameter", ["icon_cx_emu", "icon_cy_emu"])
+def test_an_icon_size_past_the_schemas_range_is_refused(tmp_path, files, parameter):
+    """The icon size is written to 32-bit attributes."""
+    deck = write_deck(tmp_path / "deck.pptx")
+    name = "add_slide_ole_object_json"
+    message = refusal(name, arguments(name, deck, tmp_path / "out.pptx", files, **{parameter: 2**31}))
+    assert message == f"invalid input: {parameter} 2147483648 is outside the range 0 to 2147483647"

@@ -64,7 +64,7 @@ def test_the_object_file_name_plays_no_role(tmp_path, files, deck, file_name):
 
 def test_two_objects_one_after_the_other(tmp_path, files, deck):
     first, second = tmp_path / "first.pptx", tmp_path / "second.pptx"
-    add_and_check(NAME, deck, first, files)
+    add_and_check(NAME, deck, first, files, icon_path=None)
     result, _ = add_and_check(NAME, first, second, files, icon_path=None)
     assert (result["ole_part"], result["icon_part"]) == ("ppt/embeddings/oleObject2.bin", "ppt/media/image2.png")
     assert (result["ole_relationship_id"], result["icon_relationship_id"], result["shape_id"]) == ("rId4", "rId5", 5)

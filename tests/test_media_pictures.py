@@ -193,7 +193,7 @@ def test_replacing_on_every_slide_writes_each_part_once(tmp_path, shared):
     out = tmp_path / "out.pptx"
     result = replace(shared, out, image_file(tmp_path, "green.png", new))
     assert_replacement_record(result, out, "rId2", ["ppt/media/image1.png", "ppt/media/image2.png"])
-    assert_entries_kept(shared, out, {"ppt/media/image1.png", "ppt/media/image2.png"}, [])
+    assert_entries_kept(shared, out, {"ppt/media/image1.png", "ppt/media/image2.png"}, [], raw=False)
     assert slide_images(out) == [new, new, new, None]
     assert_adds_no_problem(shared, [out])
 
@@ -203,7 +203,7 @@ def test_replacing_on_a_slide_whose_image_no_other_part_uses_writes_it_in_place(
     out = tmp_path / "out.pptx"
     result = replace(shared, out, image_file(tmp_path, "green.png", new), slide_index=2)
     assert_replacement_record(result, out, "rId2", ["ppt/media/image2.png"])
-    assert_entries_kept(shared, out, {"ppt/media/image2.png"}, [])
+    assert_entries_kept(shared, out, {"ppt/media/image2.png"}, [], raw=False)
     assert slide_images(out) == [RED, RED, new, None]
 
 
@@ -224,7 +224,7 @@ def test_replacing_on_one_slide_an_image_other_parts_use_writes_a_new_part(tmp_p
     assert result["replacements"] == 1
     [written] = result["replaced_parts"]
     assert_replacement_record(result, out, "rId2", [written])
-    assert_entries_kept(deck, out, {SLIDE1_RELS, CONTENT_TYPES}, [written])
+    assert_entries_kept(deck, out, {SLIDE1_RELS, CONTENT_TYPES}, [written], raw=False)
     with zipfile.ZipFile(out) as archive:
         assert archive.read(written) == new and archive.read("ppt/media/image1.png") == RED
         assert relationships(archive, SLIDE1_RELS)["rId2"] == (IMAGE_TYPE, "../media/" + written.rpartition("/")[2],
@@ -239,7 +239,7 @@ def test_a_replacement_that_matches_nothing_writes_the_package_unchanged(tmp_pat
     out = tmp_path / "out.pptx"
     result = replace(shared, out, image_file(tmp_path, "green.png", BLUE), slide_index, relationship_id)
     assert_replacement_record(result, out, relationship_id, [])
-    assert_entries_kept(shared, out, set(), [])
+    assert_entries_kept(shared, out, set(), [], raw=False)
 
 
 def test_only_image_relationships_are_followed(tmp_path):
@@ -259,15 +259,22 @@ def test_an_external_image_is_listed_and_left_alone(tmp_path):
     assert slide_images(out)[1] == BLUE
 
 
-@pytest.mark.parametrize("target", ["../../[Content_Types].xml", "_rels/slide1.xml.rels",
-                                    "../slideLayouts/slideLayout1.xml", "../../ppt/presentation.xml"])
+@pytest.mark.parametrize("target, part", [
+    ("../../[Content_Types].xml", "[Content_Types].xml"),
+    ("_rels/slide1.xml.rels", SLIDE1_RELS),
+    ("../slideLayouts/slideLayout1.xml", "ppt/slideLayouts/slideLayout1.xml"),
+    ("../../ppt/presentation.xml", "ppt/presentation.xml"),
+    ("../media/../presentation.xml", "ppt/presentation.xml"),
+    ("../../[content_types].XML", "[content_types].XML"),
+])
 @pytest.mark.parametrize("slide_index", [None, 0])
-def test_an_image_relationship_into_a_package_part_is_refused(tmp_path, target, slide_index):
+def test_an_image_relationship_into_a_package_part_is_refused(tmp_path, target, part, slide_index):
     deck = picture_deck(tmp_path / "deck.pptx", [target])
     out = tmp_path / "out.pptx"
     with pytest.raises(RuntimeError) as raised:
         replace(deck, out, image_file(tmp_path, "b.png", BLUE), slide_index)
-    assert str(raised.value).startswith("invalid input: ")
+    assert str(raised.value) == (
+        f"invalid input: relationship rId2 of ppt/slides/slide1.xml does not point at an image part: {part}")
     assert not out.exists()
 
 
@@ -289,7 +296,7 @@ def test_a_replacement_of_another_format_keeps_the_name_and_declares_its_type(tm
         assert content_types(after)[0] == content_types(before)[0]
     slide = pptx.Presentation(str(out)).slides[0]
     image_part = slide.part.related_part("rId2")
-    assert (slide.shapes[1].image.blob, image_part.content_type) == (data, content_type)
+    assert (image_part.blob, image_part.content_type) == (data, content_type)
     assert_adds_no_problem(deck, [out])
 
 

@@ -4,13 +4,17 @@ of the addressed group (before an extension list that ends it), a new group
 takes the first free id and its shape the next, and the package keeps every
 other entry and passes the validator as the input did."""
 
+import zipfile
+
 import pptx
 import pytest
+from lxml import etree
 
 from conftest import assert_adds_no_problem
-from fixtures import GROUP_TREE_MAX_ID, group_tree_slide, slide_xml, text_box, write_deck
+from fixtures import GROUP_TREE_MAX_ID, NS_R, deck_parts, group_tree_slide, slide_xml, text_box, write_deck, write_package
 from media_checks import add_and_check
 from media_entry_points import ADDS, arguments, call, media_files, placement
+from test_shapes import SLIDE_FORMS
 
 
 @pytest.fixture
@@ -79,3 +83,21 @@ def test_ids_follow_the_largest_id_of_the_slide(tmp_path, files):
         result, shape = add_and_check(name, deck, out, files)
         assert (result["shape_id"], shape.name) == (7, shape_name)
         assert [s.shape_id for s in pptx.Presentation(str(out)).slides[0].shapes] == [6, 2, 7]
+
+
+# slides that name DrawingML otherwise than `a`, or leave the relationships
+# namespace undeclared at the root (new markup declares it where it uses it)
+MEDIA_SLIDE_FORMS = {**SLIDE_FORMS, "relationships not declared": lambda xml: xml.replace(f' xmlns:r="{NS_R}"', "")}
+
+
+@pytest.mark.parametrize("form", MEDIA_SLIDE_FORMS)
+def test_new_markup_in_the_slides_own_prefixes(tmp_path, files, form):
+    slide = MEDIA_SLIDE_FORMS[form](group_tree_slide(ext_lists=True))
+    deck = write_package(tmp_path / "deck.pptx", deck_parts([slide]))
+    outputs = []
+    for name in ADDS:
+        outputs.append(tmp_path / f"{name}.pptx")
+        add_and_check(name, deck, outputs[-1], files)
+        with zipfile.ZipFile(outputs[-1]) as archive:
+            etree.fromstring(archive.read("ppt/slides/slide1.xml"))  # raises on a prefix no declaration binds
+    assert_adds_no_problem(deck, outputs)
