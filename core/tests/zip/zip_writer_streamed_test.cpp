@@ -47,14 +47,16 @@ TEST(ZipWriterStreamed, StoredEntryReadsBackBetweenRawCopies) {
         ASSERT_TRUE(streamed.ok()) << streamed.error().display();
         const SourceFile poster = SourceFile::from_static_bytes("static bytes");
         ASSERT_TRUE(writer.add_stored_entry_streamed("ppt/media/image1.png", poster.size(), poster, {}).ok());
+        const SourceFile empty = SourceFile::from_static_bytes("");
+        ASSERT_TRUE(writer.add_stored_entry_streamed("ppt/media/empty.bin", 0, empty, {}).ok());
         ASSERT_TRUE(writer.copy_raw(*input, 1).ok());
         ASSERT_TRUE(writer.add_entry("c.xml", "<c/>", {}).ok());
         ASSERT_TRUE(writer.finish().ok());
     }
     auto output = ZipReader::open(path);
     ASSERT_TRUE(output.ok()) << output.error().display();
-    ASSERT_EQ(output->entry_count(), 5u);
-    const std::vector<std::string> contents = {"<a/>", movie, "static bytes", "<b/>", "<c/>"};
+    ASSERT_EQ(output->entry_count(), 6u);
+    const std::vector<std::string> contents = {"<a/>", movie, "static bytes", "", "<b/>", "<c/>"};
     const std::string bytes = read_file(path);
     for (std::size_t i = 0; i < contents.size(); ++i) {
         const ZipEntry& entry = output->entry(i);
@@ -67,7 +69,7 @@ TEST(ZipWriterStreamed, StoredEntryReadsBackBetweenRawCopies) {
         EXPECT_EQ(entry.crc32, crc32_of(contents[i]));
         EXPECT_EQ(zip_format::load_u32(bytes, entry.local_header_offset + 14), entry.crc32);
     }
-    for (std::size_t i : {1, 2}) {
+    for (std::size_t i : {1, 2, 3}) {
         const ZipEntry& entry = output->entry(i);
         EXPECT_EQ(entry.method, zip_method_stored);  // whatever the options said
         EXPECT_EQ(entry.dos_date, 0x0021);
