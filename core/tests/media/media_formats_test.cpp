@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media_formats.hpp"
+#include "test_support.hpp"
 #include "zip_checksum.hpp"
 #include "zip_format.hpp"
 #include "zip_reader.hpp"
@@ -158,6 +159,39 @@ TEST(MediaFormats, BuiltinPosterIsAOnePixelRgbaPng) {
     EXPECT_EQ(row_size, 5u);  // filter byte and one RGBA pixel
     EXPECT_EQ(row[0], '\0');
     EXPECT_EQ(sniff_image_format(png)->extension, "png");
+}
+
+// Real decks as the oracle: every picture part of the corpus sniffs as the
+// format its extension names, except the parts some producers blank out
+// (their leading bytes all zero).
+TEST(MediaFormatsCorpus, PicturePartsSniffAsTheirExtensionSays) {
+    ZANDREL_REQUIRE_CORPUS();
+    const std::vector<std::pair<std::string, std::string>> extensions = {
+        {".png", "png"}, {".jpg", "jpg"}, {".jpeg", "jpg"}, {".gif", "gif"}, {".bmp", "bmp"},
+        {".tif", "tiff"}, {".tiff", "tiff"}, {".emf", "emf"}, {".wmf", "wmf"}, {".svg", "svg"},
+    };
+    std::size_t sniffed = 0;
+    for (const auto& deck : testing::valid_corpus_decks()) {
+        auto reader = ZipReader::open(deck.string());
+        if (!reader) continue;
+        for (std::size_t i = 0; i < reader->entry_count(); ++i) {
+            const std::string& name = reader->entry(i).name;
+            const auto known =
+                std::ranges::find_if(extensions, [&](const auto& e) { return name.ends_with(e.first); });
+            if (!name.starts_with("ppt/media/") || known == extensions.end()) continue;
+            auto opened = reader->open_entry(i);
+            if (!opened) continue;
+            std::string head;
+            const Status read = reader->stream_entry(*opened, [&](std::span<const char> chunk) {
+                if (head.size() < image_sniff_length) head.append(chunk.data(), chunk.size());
+            });
+            if (!read || head.find_first_not_of('\0', 0) >= std::min<std::size_t>(head.size(), 16)) continue;
+            const auto format = sniff_image_format(head);
+            EXPECT_TRUE(format && format->extension == known->second) << deck.filename() << " " << name;
+            ++sniffed;
+        }
+    }
+    EXPECT_GT(sniffed, 300u);
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ TEST(MediaStore, SourceCrcCoversTheWholeFile) {
     EXPECT_EQ(source_crc32(*source).value(), crc32_of(content));
     EXPECT_EQ(source_crc32(SourceFile::from_static_bytes("")).value(), 0u);
     std::filesystem::resize_file(dir.file("clip.mp4"), 5);
-    EXPECT_EQ(source_crc32(*source).error().display(), "io error: " + dir.file("clip.mp4") + " changed while it was read");
+    EXPECT_EQ(source_crc32(*source).error().display(),
+              "io error: " + dir.file("clip.mp4") + " changed while it was read");
 }
 
 }  // namespace
