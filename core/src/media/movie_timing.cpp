@@ -13,23 +13,32 @@ namespace {
 // Time node ids are the schema's unsignedInt.
 constexpr std::uint64_t max_time_node_id = 4294967295;
 
-// The bytes [begin, end) of the slide give way to `before`, the video node
-// and `after`.
+// How the video node goes in at one place of the slide.
+enum class Splice {
+    AppendToList,     // at the end of the root time node's child list
+    NewChildList,     // in a child list of its own, where the root node has none
+    ExpandRootNode,   // the "/>" of an empty root node gives way to a child list and an end tag
+    NewTimeNodeList,  // in a new time node list, first in a timing that has none
+    ExpandTiming,     // the "/>" of an empty timing gives way to a time node list and an end tag
+};
+
+// The bytes [begin, end) of the slide give way to the markup of `splice`.
 struct NodeInsertion {
     std::size_t begin = 0;
     std::size_t end = 0;
-    std::string_view before;
-    std::string_view after;
+    Splice splice = Splice::AppendToList;
 };
 
-constexpr std::string_view child_list_start = "<p:childTnLst>";
-constexpr std::string_view child_list_end = "</p:childTnLst>";
-constexpr std::string_view root_time_node_end = "</p:childTnLst></p:cTn>";
+// The range of the "/>" that ends an empty element.
+NodeInsertion expanding(const XmlEvent& empty_element, Splice splice) {
+    const std::size_t end = empty_element.offset + empty_element.raw.size();
+    return {end - 2, end, splice};
+}
 
 // What one pass over the slide finds.
 struct SlideTiming {
     bool has_timing = false;               // a `p:timing` of the slide itself
-    std::vector<NodeInsertion> insertions; // one per root time node, in slide order
+    std::vector<NodeInsertion> insertions; // one per timing, in slide order
     std::optional<std::size_t> root_extension_list;
     std::optional<std::size_t> root_end;
     std::uint64_t largest_time_node_id = 0;
@@ -56,9 +65,7 @@ public:
     // The node's start tag, read with `depth` elements open before it.
     RootTimeNode(const XmlEvent& start, std::size_t depth) : content_depth_(depth + 1) {
         if (start.kind == XmlEventKind::EmptyElement) {
-            // "<p:cTn .../>" becomes "<p:cTn ...><p:childTnLst>{node}</p:childTnLst></p:cTn>"
-            const std::size_t end = start.offset + start.raw.size();
-            insertion_ = NodeInsertion{end - 2, end, "><p:childTnLst>", root_time_node_end};
+            insertion_ = expanding(start, Splice::ExpandRootNode);
             closed_ = true;
         }
     }
@@ -71,19 +78,18 @@ public:
         const bool child = depth == content_depth_;
         if (event.kind == XmlEventKind::EndElement && depth == content_depth_ + 1 && in_child_list_ &&
             event.name == "p:childTnLst") {
-            insertion_ = NodeInsertion{event.offset, event.offset, {}, {}};
+            insertion_ = NodeInsertion{event.offset, event.offset, Splice::AppendToList};
             in_child_list_ = false;
         } else if (event.kind == XmlEventKind::EndElement && child) {
-            if (!insertion_) insertion_ = NodeInsertion{event.offset, event.offset, child_list_start, child_list_end};
+            if (!insertion_) insertion_ = NodeInsertion{event.offset, event.offset, Splice::NewChildList};
             closed_ = true;
         } else if (child && event.is_element_start() && !insertion_ && !in_child_list_) {
             if (event.name == "p:childTnLst" && event.kind == XmlEventKind::StartElement) {
                 in_child_list_ = true;
             } else if (event.name == "p:childTnLst") {
-                insertion_ = NodeInsertion{event.offset, event.offset + event.raw.size(), child_list_start,
-                                           child_list_end};
+                insertion_ = NodeInsertion{event.offset, event.offset + event.raw.size(), Splice::NewChildList};
             } else if (event.name == "p:subTnLst") {
-                insertion_ = NodeInsertion{event.offset, event.offset, child_list_start, child_list_end};
+                insertion_ = NodeInsertion{event.offset, event.offset, Splice::NewChildList};
             }
         }
     }
@@ -95,47 +101,71 @@ private:
     std::optional<NodeInsertion> insertion_;
 };
 
+// The slide's own timing while it is read. A time node list belongs first
+// in it.
+struct OpenTiming {
+    std::size_t content_depth = 0;  // 0 while none is open
+    std::size_t first_child = std::string_view::npos;
+    bool has_time_node_list = false;
+
+    bool is_open() const { return content_depth != 0; }
+};
+
 Result<SlideTiming> read_slide_timing(std::string_view slide) {
     SlideTiming found;
     XmlStreamReader reader(slide);
-    std::vector<std::string_view> open;             // names of the open elements
-    std::optional<std::size_t> timing_depth;        // content depth of the slide's timing being read
+    std::vector<std::string_view> open;  // names of the open elements
+    OpenTiming timing;
     std::optional<RootTimeNode> root_time_node;
+    const auto take_root_time_node = [&] {
+        if (!root_time_node->closed()) return;
+        if (auto insertion = root_time_node->insertion()) found.insertions.push_back(*insertion);
+        root_time_node.reset();
+    };
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) break;
         const std::size_t depth = open.size();
         if (root_time_node) {
             root_time_node->step(event, depth);
-            if (root_time_node->closed()) {
-                if (auto insertion = root_time_node->insertion()) found.insertions.push_back(*insertion);
-                root_time_node.reset();
-            }
+            take_root_time_node();
         }
         if (event.kind == XmlEventKind::EndElement) {
             if (depth == 1) found.root_end = event.offset;
-            if (timing_depth && depth == *timing_depth) timing_depth.reset();
+            if (timing.is_open() && depth == timing.content_depth) {
+                if (!timing.has_time_node_list) {
+                    const std::size_t at = std::min(timing.first_child, event.offset);
+                    found.insertions.push_back({at, at, Splice::NewTimeNodeList});
+                }
+                timing = OpenTiming();
+            }
             open.pop_back();
             continue;
         }
         if (!event.is_element_start()) continue;
 
+        if (timing.is_open() && depth == timing.content_depth) {
+            timing.first_child = std::min(timing.first_child, event.offset);
+            if (event.name == "p:tnLst") timing.has_time_node_list = true;
+        }
+        const bool in_time_node_list =
+            timing.is_open() && depth > timing.content_depth && open[timing.content_depth] == "p:tnLst";
         if (event.name == "p:cTn") {
             if (auto id = attribute(event, "id"))
                 if (auto number = parse_u64_decimal(*id); number && *number > found.largest_time_node_id)
                     found.largest_time_node_id = *number;
-            if (timing_depth && !root_time_node && attribute(event, "nodeType") == "tmRoot") {
+            if (in_time_node_list && !root_time_node && attribute(event, "nodeType") == "tmRoot") {
                 root_time_node.emplace(event, depth);
-                if (root_time_node->closed()) {
-                    found.insertions.push_back(*root_time_node->insertion());
-                    root_time_node.reset();
-                }
+                take_root_time_node();
             }
-        } else if (event.name == "p:timing" && depth >= 1 && !timing_depth &&
+        } else if (event.name == "p:timing" && depth >= 1 && !timing.is_open() &&
                    std::all_of(open.begin() + 1, open.end(), is_alternate_content)) {
             // the slide's own timing, maybe one branch of alternate content
             found.has_timing = true;
-            if (event.kind == XmlEventKind::StartElement) timing_depth = depth + 1;
+            if (event.kind == XmlEventKind::EmptyElement)
+                found.insertions.push_back(expanding(event, Splice::ExpandTiming));
+            else
+                timing.content_depth = depth + 1;
         } else if (event.name == "p:extLst" && depth == 1 && !found.root_extension_list) {
             found.root_extension_list = event.offset;
         }
@@ -144,10 +174,46 @@ Result<SlideTiming> read_slide_timing(std::string_view slide) {
     return found;
 }
 
-std::string new_timing_xml(std::uint64_t shape_id) {
-    return "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" nodeType=\"tmRoot\">"
-           "<p:childTnLst>" +
-           video_time_node_xml(2, shape_id) + "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+std::string child_list_xml(std::string_view node) {
+    std::string xml = "<p:childTnLst>";
+    xml += node;
+    xml += "</p:childTnLst>";
+    return xml;
+}
+
+// A time node list whose root node holds the video node.
+std::string time_node_list_xml(std::uint64_t root_id, std::uint64_t video_id, std::uint64_t shape_id) {
+    return "<p:tnLst><p:par><p:cTn id=\"" + std::to_string(root_id) +
+           "\" dur=\"indefinite\" restart=\"never\" nodeType=\"tmRoot\">" +
+           child_list_xml(video_time_node_xml(video_id, shape_id)) + "</p:cTn></p:par></p:tnLst>";
+}
+
+bool creates_root_node(Splice splice) { return splice == Splice::NewTimeNodeList || splice == Splice::ExpandTiming; }
+
+// The markup of one splice; new ids follow the slide's largest one, a new
+// root node's first.
+std::string splice_xml(Splice splice, std::uint64_t largest_id, std::uint64_t shape_id) {
+    const std::uint64_t next_id = largest_id + 1;
+    std::string xml;
+    switch (splice) {
+        case Splice::AppendToList:
+            return video_time_node_xml(next_id, shape_id);
+        case Splice::NewChildList:
+            return child_list_xml(video_time_node_xml(next_id, shape_id));
+        case Splice::ExpandRootNode:
+            xml = ">";
+            xml += child_list_xml(video_time_node_xml(next_id, shape_id));
+            xml += "</p:cTn>";
+            return xml;
+        case Splice::NewTimeNodeList:
+            return time_node_list_xml(next_id, next_id + 1, shape_id);
+        case Splice::ExpandTiming:
+            break;
+    }
+    xml = ">";
+    xml += time_node_list_xml(next_id, next_id + 1, shape_id);
+    xml += "</p:timing>";
+    return xml;
 }
 
 }  // namespace
@@ -165,24 +231,22 @@ Result<std::string> add_movie_timing(std::string_view slide, std::uint64_t shape
     if (!timing.has_timing) {
         const std::size_t at = timing.root_extension_list.value_or(*timing.root_end);
         std::string out(slide.substr(0, at));
-        out += new_timing_xml(shape_id);
+        out += "<p:timing>" + time_node_list_xml(1, 2, shape_id) + "</p:timing>";
         out.append(slide.substr(at));
         return out;
     }
     if (timing.insertions.empty()) return std::string(slide);
-    if (timing.largest_time_node_id >= max_time_node_id)
-        return ZandrelError::invalid_input("no time node id is left after " +
-                                           std::to_string(timing.largest_time_node_id));
+    const std::uint64_t largest = timing.largest_time_node_id;
+    const bool two_ids = std::any_of(timing.insertions.begin(), timing.insertions.end(),
+                                     [](const NodeInsertion& insertion) { return creates_root_node(insertion.splice); });
+    if (largest > max_time_node_id - (two_ids ? 2 : 1))
+        return ZandrelError::invalid_input("no time node id is left after " + std::to_string(largest));
 
-    const std::string node = video_time_node_xml(timing.largest_time_node_id + 1, shape_id);
     std::string out;
-    out.reserve(slide.size() + timing.insertions.size() * (node.size() + 64));
     std::size_t copied = 0;
     for (const NodeInsertion& insertion : timing.insertions) {
         out.append(slide.substr(copied, insertion.begin - copied));
-        out.append(insertion.before);
-        out += node;
-        out.append(insertion.after);
+        out += splice_xml(insertion.splice, largest, shape_id);
         copied = insertion.end;
     }
     out.append(slide.substr(copied));

@@ -137,11 +137,37 @@ TEST(MovieTiming, EachBranchOfAlternateContentGetsTheNode) {
     EXPECT_EQ(added(input), expected);
 }
 
-TEST(MovieTiming, TimingWithoutRootTimeNodeStaysAsItIs) {
+TEST(MovieTiming, TimingWithoutTimeNodeListGetsOne) {
+    // some writers put an empty timing on every slide; a root node takes the
+    // next id, the video node the one after
+    const std::string list = "<p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" "
+                             "nodeType=\"tmRoot\"><p:childTnLst>" +
+                             video_time_node_xml(2, 9) + "</p:childTnLst></p:cTn></p:par></p:tnLst>";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<p:timing />", "<p:timing >" + list + "</p:timing>"},
+        {"<p:timing></p:timing>", "<p:timing>" + list + "</p:timing>"},
+        {"<p:timing><p:bldLst/></p:timing>", "<p:timing>" + list + "<p:bldLst/></p:timing>"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(added(slide(input)), slide(expected)) << input;
+    // ids follow those the slide has, here in the other branch
+    const std::string branches = slide(
+        "<mc:AlternateContent><mc:Choice Requires=\"p14\">" +
+        timing(root_node("<p:childTnLst><p:par><p:cTn id=\"5\"/></p:par></p:childTnLst>")) +
+        "</mc:Choice><mc:Fallback><p:timing/></mc:Fallback></mc:AlternateContent>");
+    const std::string result = added(branches);
+    EXPECT_NE(result.find("<p:cTn id=\"5\"/></p:par>" + video_time_node_xml(6, 9)), std::string::npos) << result;
+    EXPECT_NE(result.find("<p:timing><p:tnLst><p:par><p:cTn id=\"6\" dur=\"indefinite\" restart=\"never\" "
+                          "nodeType=\"tmRoot\"><p:childTnLst>" + video_time_node_xml(7, 9)),
+              std::string::npos)
+        << result;
+}
+
+TEST(MovieTiming, TimeNodeListWithoutRootTimeNodeStaysAsItIs) {
     const std::string cases[] = {
-        slide("<p:timing/>"),
-        slide("<p:timing><p:bldLst/></p:timing>"),
         slide("<p:timing><p:tnLst/></p:timing>" + root_extension_list),
+        slide("<p:timing><p:tnLst><p:par><p:cTn id=\"1\"/></p:par></p:tnLst></p:timing>"),
+        // a root node outside the time node list is not looked into
+        slide("<p:timing><p:tnLst/><p:bldLst>" + root_node("<p:childTnLst/>") + "</p:bldLst></p:timing>"),
     };
     for (const std::string& input : cases) EXPECT_EQ(added(input), input);
 }
@@ -154,6 +180,9 @@ TEST(MovieTiming, Errors) {
         {slide_head + shape_tree, "invalid input: slide XML is missing </p:sld>"},
         {"", "invalid input: slide XML is missing </p:sld>"},
         {full_ids, "invalid input: no time node id is left after 4294967295"},
+        // an empty timing needs two ids
+        {slide("<p:timing/><p:extLst><p:ext uri=\"{y}\"><p:cTn id=\"4294967294\"/></p:ext></p:extLst>"),
+         "invalid input: no time node id is left after 4294967294"},
         {malformed, "xml error: mismatched end tag: expected </p:timing>, found </p:tnLst> at offset " +
                         std::to_string(malformed.find("</p:tnLst>"))},
     };
