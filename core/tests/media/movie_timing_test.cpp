@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "movie_timing.hpp"
+#include "package_reader.hpp"
+#include "slide_order.hpp"
+#include "test_support.hpp"
 #include "xml_test_support.hpp"
 
 namespace zandrel {
@@ -194,6 +199,66 @@ TEST(MovieTiming, Errors) {
     // a new timing starts its ids afresh, whatever else the slide holds
     const std::string no_timing = slide("<p:extLst><p:ext uri=\"{y}\"><p:cTn id=\"4294967295\"/></p:ext></p:extLst>");
     EXPECT_NE(added(no_timing).find(video_time_node_xml(2, 9)), std::string::npos);
+}
+
+std::size_t count_of(std::string_view text, std::string_view needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+// The position of the first of `names` among the root's children, or the
+// number of children.
+std::size_t position_of(const std::vector<std::string>& children, std::initializer_list<std::string_view> names) {
+    auto found = std::find_if(children.begin(), children.end(), [&](const std::string& child) {
+        return std::find(names.begin(), names.end(), child) != names.end();
+    });
+    return static_cast<std::size_t>(found - children.begin());
+}
+
+TEST(MovieTimingCorpus, EverySlideGetsAVideoNodeWithANewIdInSchemaOrder) {
+    ZANDREL_REQUIRE_CORPUS();
+    std::size_t slides = 0;
+    std::size_t with_timing = 0;
+    for (const auto& deck : testing::valid_corpus_decks()) {
+        auto archive = open_package(deck.string());
+        ASSERT_TRUE(archive.ok()) << deck;
+        auto parts = slide_parts(*archive, PartReading::Lenient);
+        ASSERT_TRUE(parts.ok()) << deck << ": " << parts.error().display();
+        for (const auto& part : *parts) {
+            auto text = read_archive_text(*archive, part);
+            ASSERT_TRUE(text.ok() && text->has_value()) << deck << " " << part;
+            const std::string& input = **text;
+            if (input.find("<p:timing") != std::string::npos) ++with_timing;
+            ++slides;
+            auto result = add_movie_timing(input, 4242);
+            ASSERT_TRUE(result.ok()) << deck << " " << part << ": " << result.error().display();
+            expect_well_formed(*result);
+
+            // the video node's id is new to the slide
+            const std::size_t target = result->find("<p:spTgt spid=\"4242\"/>");
+            ASSERT_NE(target, std::string::npos) << deck << " " << part;
+            const std::size_t node = result->rfind("<p:video><p:cMediaNode vol=\"80000\"><p:cTn id=\"", target);
+            ASSERT_NE(node, std::string::npos) << deck << " " << part;
+            const std::size_t id_start = result->find("id=\"", node) + 4;
+            const std::string id_attribute =
+                "<p:cTn id=\"" + result->substr(id_start, result->find('"', id_start) - id_start) + "\"";
+            EXPECT_EQ(count_of(input, id_attribute), 0u) << deck << " " << part << " " << id_attribute;
+
+            // the timing follows the transition and precedes the extension list
+            const std::vector<std::string> children = element_names_at_depth(*result, 1);
+            const std::size_t timing = position_of(children, {"p:timing"});
+            ASSERT_LT(timing, children.size()) << deck << " " << part;
+            EXPECT_LT(position_of(children, {"p:cSld"}), timing) << deck << " " << part;
+            if (const std::size_t transition = position_of(children, {"p:transition"}); transition < children.size()) {
+                EXPECT_LT(transition, timing) << deck << " " << part;
+            }
+            EXPECT_LT(timing, position_of(children, {"p:extLst"})) << deck << " " << part;
+        }
+    }
+    EXPECT_GT(slides, 500u);
+    EXPECT_GT(with_timing, 100u);
+    std::printf("%zu slides, %zu with a timing\n", slides, with_timing);
 }
 
 }  // namespace
