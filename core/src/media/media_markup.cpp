@@ -15,10 +15,13 @@ constexpr std::string_view powerpoint_2010_namespace = "http://schemas.microsoft
 constexpr std::string_view ole_graphic_data_uri = "http://schemas.openxmlformats.org/presentationml/2006/ole";
 // the extension PowerPoint 2010 reads the embedded media reference from
 constexpr std::string_view media_extension_uri = "{DAA4B4D4-6D71-4841-9C94-3DE7FCFB9230}";
-constexpr std::string_view relationships_declaration =
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 constexpr std::array<std::string_view, 2> relationships_namespaces = {
     office_relationships_namespace, "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+
+std::string_view relationships_declaration() {
+    static const std::string declaration = " xmlns:r=\"" + std::string(office_relationships_namespace) + "\"";
+    return declaration;
+}
 
 // The image stretched over the shape, and the shape's box as a rectangle.
 std::string blip_fill_xml(std::string_view relationship_id) {
@@ -71,7 +74,7 @@ std::string_view relationships_prefix_declaration(std::string_view slide) {
     for (;;) {
         auto event = reader.next();
         // an unreadable root is refused by the splice; the declaration is harmless
-        if (!event || event->kind == XmlEventKind::EndOfInput) return relationships_declaration;
+        if (!event || event->kind == XmlEventKind::EndOfInput) return relationships_declaration();
         if (!event->is_element_start()) continue;
         auto attributes = event->attribute_iterator();
         while (auto item = attributes.next()) {
@@ -80,9 +83,9 @@ std::string_view relationships_prefix_declaration(std::string_view slide) {
             const bool binds_relationships =
                 std::find(relationships_namespaces.begin(), relationships_namespaces.end(), uri) !=
                 relationships_namespaces.end();
-            return binds_relationships ? std::string_view() : relationships_declaration;
+            return binds_relationships ? std::string_view() : relationships_declaration();
         }
-        return relationships_declaration;
+        return relationships_declaration();
     }
 }
 
