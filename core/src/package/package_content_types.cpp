@@ -116,11 +116,13 @@ PartDeclaration declaration_of(std::string_view content_types, std::string_view 
 
 Result<std::string> first_free_name(const ZipReader& archive, std::string_view prefix, std::string_view suffix) {
     ZANDREL_TRY(auto names, list_part_names(archive));
-    PartNameSet used(names.begin(), names.end());
+    // part names are equal ignoring ASCII case: "image6.png" is taken by "image6.PNG"
+    PartNameSet used;
+    for (const std::string& name : names) used.insert(ascii_lower(name));
     // one of the first names.size() + 1 numbers is always free
     for (std::uint64_t n = 1;; ++n) {
         std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
-        if (!used.contains(name)) return name;
+        if (!used.contains(ascii_lower(name))) return name;
     }
 }
 

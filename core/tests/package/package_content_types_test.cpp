@@ -301,14 +301,15 @@ TEST(ContentTypesNaming, NumberedMediaAndEmbeddingNamesFillGaps) {
         {"ppt/media/image1.png", "a"},
         {"ppt/media/image2.jpg", "b"},
         {"ppt/media/image3.png", "c"},
+        {"ppt/media/Image2.PNG", "g"},  // names compare ignoring case
         {"ppt/media/media1.mp4", "d"},
         {"ppt/embeddings/oleObject1.bin", "e"},
-        {"ppt/embeddings/oleObject2.bin", "f"},
+        {"ppt/embeddings/OLEOBJECT2.BIN", "f"},
     });
     auto archive = open_package(path);
     ASSERT_TRUE(archive.ok());
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"image", "png", "ppt/media/image2.png"},
+        {"image", "png", "ppt/media/image4.png"},
         {"image", "jpg", "ppt/media/image1.jpg"},
         {"image", "gif", "ppt/media/image1.gif"},
         {"media", "mp4", "ppt/media/media2.mp4"},
@@ -323,7 +324,7 @@ TEST(ContentTypesNaming, NumberedMediaAndEmbeddingNamesFillGaps) {
     EXPECT_EQ(*embedding, "ppt/embeddings/oleObject3.bin");
     auto names = list_part_names(*archive);
     ASSERT_TRUE(names.ok());
-    EXPECT_EQ(names->size(), 7u);
+    EXPECT_EQ(names->size(), 8u);
     EXPECT_EQ(names->front(), "ppt/media/");
 }
 
