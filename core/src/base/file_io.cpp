@@ -13,18 +13,23 @@ std::string system_error_text(int error_number) {
     return ::strerror_r(error_number, buffer, sizeof buffer);
 }
 
-Status read_exact_at(int fd, char* out, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
+Result<std::size_t> read_up_to_at(int fd, char* out, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return ZandrelError::io(system_error_text(errno));
         }
-        if (got == 0) return ZandrelError::io("unexpected end of file");
-        out += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
+    return done;
+}
+
+Status read_exact_at(int fd, char* out, std::size_t size, std::uint64_t offset) {
+    ZANDREL_TRY(const std::size_t got, read_up_to_at(fd, out, size, offset));
+    if (got < size) return ZandrelError::io("unexpected end of file");
     return {};
 }
 
@@ -37,6 +42,20 @@ Status write_all(int fd, const char* data, std::size_t size) {
         }
         data += put;
         size -= static_cast<std::size_t>(put);
+    }
+    return {};
+}
+
+Status write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return ZandrelError::io(system_error_text(errno));
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
     }
     return {};
 }

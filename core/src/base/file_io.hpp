@@ -13,12 +13,20 @@ namespace zandrel {
 // The operating system's text for an errno value, e.g. "No such file or directory".
 std::string system_error_text(int error_number);
 
+// Reads `size` bytes at `offset` into `out`, fewer only where the file ends;
+// returns how many. Io error on failure.
+Result<std::size_t> read_up_to_at(int fd, char* out, std::size_t size, std::uint64_t offset);
+
 // Reads exactly `size` bytes at `offset` into `out`. Io error on failure, or
 // "unexpected end of file" when the file is shorter.
 Status read_exact_at(int fd, char* out, std::size_t size, std::uint64_t offset);
 
 // Writes all `size` bytes at the descriptor's current position. Io error.
 Status write_all(int fd, const char* data, std::size_t size);
+
+// Writes all `size` bytes at `offset`, leaving the descriptor's position
+// where it was. Io error.
+Status write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset);
 
 // Copies `size` bytes at `offset` of `in_fd` to `out_fd`'s current position
 // inside the kernel where the file systems allow it. Returns how many bytes

@@ -47,9 +47,10 @@ struct OleObjectMarkup {
 std::string ole_object_shape_xml(const OleObjectMarkup& object);
 
 // The attribute ` xmlns:r="{office_relationships_namespace}"` when the
-// slide's root start tag does not declare `r` (new markup uses `r:` for its
-// relationship ids; real slides declare it at the root), else "". The caller
-// puts it into the start tag of each outermost element it inserts.
+// slide's root start tag does not bind `r` to the relationships namespace
+// (either form; new markup uses `r:` for its relationship ids, and real
+// slides bind it at the root), else "". The caller puts it into the start tag
+// of each outermost element it inserts.
 std::string_view relationships_prefix_declaration(std::string_view slide);
 
 // `markup` with `declaration` added to its first start tag (before its ">"

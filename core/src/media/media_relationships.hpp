@@ -33,9 +33,12 @@ Result<std::string> add_image_relationship(std::string_view relationships_xml, s
                                            std::string_view target);
 
 // The text with the Target of the relationship `id` set to `target` (escaped
-// with `xml_attr`), every other byte unchanged. Errors: Xml for malformed
-// XML; InvalidInput "relationship {id} was not found" when no relationship
-// has that Id.
+// with `xml_attr`, and an apostrophe too where the old value stands between
+// apostrophes), every other byte unchanged. A part that repeats the Id gets
+// every one retargeted; one without a Target gets the attribute after its
+// others. Errors: Xml for malformed XML, also "relationship part ends inside
+// an element"; InvalidInput "relationship {id} was not found" when no
+// relationship has that Id.
 Result<std::string> retarget_relationship(std::string_view relationships_xml, std::string_view id,
                                           std::string_view target);
 

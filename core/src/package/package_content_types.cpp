@@ -73,6 +73,7 @@ struct PartDeclaration {
     std::size_t override_begin = 0;
     std::size_t override_end = 0;
     std::optional<std::string> default_type;
+    std::optional<std::string> extension;  // lower-cased; none when the name has no "."
 };
 
 PartDeclaration declaration_of(std::string_view content_types, std::string_view part_name) {
@@ -80,10 +81,9 @@ PartDeclaration declaration_of(std::string_view content_types, std::string_view 
     key.append(ascii_lower(part_name));
     const std::size_t slash = key.rfind('/');
     const std::size_t dot = key.rfind('.');
-    const std::optional<std::string> extension =
-        dot != std::string::npos && dot > slash ? std::optional<std::string>(key.substr(dot + 1)) : std::nullopt;
-
     PartDeclaration found;
+    if (dot != std::string::npos && dot > slash) found.extension = key.substr(dot + 1);
+    const std::optional<std::string>& extension = found.extension;
     XmlTrimmingReader reader(content_types);
     while (!found.override_type) {
         auto event = reader.next();
@@ -116,11 +116,13 @@ PartDeclaration declaration_of(std::string_view content_types, std::string_view 
 
 Result<std::string> first_free_name(const ZipReader& archive, std::string_view prefix, std::string_view suffix) {
     ZANDREL_TRY(auto names, list_part_names(archive));
-    PartNameSet used(names.begin(), names.end());
+    // part names are equal ignoring ASCII case: "image6.png" is taken by "image6.PNG"
+    PartNameSet used;
+    for (const std::string& name : names) used.insert(ascii_lower(name));
     // one of the first names.size() + 1 numbers is always free
     for (std::uint64_t n = 1;; ++n) {
         std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
-        if (!used.contains(name)) return name;
+        if (!used.contains(ascii_lower(name))) return name;
     }
 }
 
@@ -155,7 +157,7 @@ std::optional<std::string> part_content_type(std::string_view content_types, std
 }
 
 Result<std::string> ensure_part_content_type(std::string_view content_types, std::string_view part_name,
-                                             std::string_view content_type) {
+                                             std::string_view content_type, TypeDeclaration declaration) {
     const PartDeclaration declared = declaration_of(content_types, part_name);
     const std::string element = content_type_element("Override", "PartName", xml_attr("/" + std::string(part_name)),
                                                      xml_attr(content_type));
@@ -167,7 +169,14 @@ Result<std::string> ensure_part_content_type(std::string_view content_types, std
         return out;
     }
     if (declared.default_type == content_type) return std::string(content_types);
-    return insert_before_types_end(content_types, element);
+    // a Default of another type keeps typing the parts it types now, and
+    // OPC allows no empty extension
+    const bool by_extension = declaration == TypeDeclaration::ExtensionDefault && !declared.default_type &&
+                              declared.extension && !declared.extension->empty();
+    if (!by_extension) return insert_before_types_end(content_types, element);
+    return insert_before_types_end(content_types, content_type_element("Default", "Extension",
+                                                                       xml_attr(*declared.extension),
+                                                                       xml_attr(content_type)));
 }
 
 Result<std::string> ensure_default_content_type(std::string_view content_types, std::string_view extension,

@@ -47,7 +47,8 @@ enum class TypeDeclaration {
     Override,
     // A Default for the part's extension (lower-cased) when no Default names
     // that extension in any case, as packages declare media ("png",
-    // "mp4"); an Override when a Default for it names another type.
+    // "mp4"); an Override when a Default for it names another type, or when
+    // the name has no extension (or an empty one).
     ExtensionDefault,
 };
 

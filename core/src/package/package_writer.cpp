@@ -18,10 +18,17 @@ namespace {
 
 // What becomes of one input entry; the one place that decides it, so the
 // entry check and the writing loop always agree on which entries are re-timed.
-enum class EntryAction { Skip, Replace, RecreateDirectory, WriteEmpty, Retime, CopyRaw };
+enum class EntryAction { Skip, Replace, ReplaceWithFile, RecreateDirectory, WriteEmpty, Retime, CopyRaw };
+
+const FilePart* file_part_named(const PackagePlan& plan, std::string_view name) {
+    for (const FilePart& part : plan.file_parts)
+        if (part.name == name) return &part;
+    return nullptr;
+}
 
 EntryAction action_for(const ZipEntry& entry, const PackagePlan& plan) {
     if (plan.removed.contains(entry.name)) return EntryAction::Skip;
+    if (file_part_named(plan, entry.name)) return EntryAction::ReplaceWithFile;
     if (plan.replaced.contains(entry.name)) return EntryAction::Replace;
     const bool retimes = plan.mode == WriteMode::ReEncode || plan.mode == WriteMode::Delete;
     if (entry.is_directory() && plan.mode == WriteMode::Delete) return EntryAction::WriteEmpty;
@@ -54,6 +61,16 @@ std::vector<std::optional<std::uint64_t>> next_raw_copy_offsets(const ZipReader&
     return next;
 }
 
+// Stored parts stream from the file; a Deflate part is read whole first.
+Status write_file_part(const FilePart& part, const NewEntryOptions& options, ZipWriter& writer) {
+    NewEntryOptions written = options;
+    written.method = part.method;
+    if (part.method == zip_method_stored)
+        return writer.add_stored_entry_streamed(part.name, part.source.size(), part.source, written);
+    ZANDREL_TRY(const std::string content, part.source.read_all());
+    return writer.add_entry(part.name, content, written);
+}
+
 Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction action, const PackagePlan& plan,
                          std::optional<std::uint64_t> next_raw_copy, ZipWriter& writer) {
     const ZipEntry& entry = input.entry(index);
@@ -64,6 +81,11 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
             NewEntryOptions replaced = rewrite;
             replaced.end_aligned_with = next_raw_copy;
             return writer.add_entry(entry.name, plan.replaced.find(entry.name)->second, replaced);
+        }
+        case EntryAction::ReplaceWithFile: {
+            NewEntryOptions replaced = rewrite;
+            replaced.end_aligned_with = next_raw_copy;
+            return write_file_part(*file_part_named(plan, entry.name), replaced, writer);
         }
         case EntryAction::RecreateDirectory: return writer.add_directory(entry.name, rewrite);
         case EntryAction::WriteEmpty: return writer.add_entry(entry.name, "", rewrite);
@@ -115,6 +137,12 @@ Result<WrittenPackage> write_package(const ZipReader& input, const std::string& 
     for (const auto& [name, content] : plan.appended) {
         update_package_facts(name, facts);
         ZANDREL_CHECK(writer.add_entry(name, content, new_part));
+    }
+    for (const FilePart& part : plan.file_parts) {
+        const auto index = input.find(part.name);
+        if (index && action_for(input.entry(*index), plan) == EntryAction::ReplaceWithFile) continue;
+        update_package_facts(part.name, facts);
+        ZANDREL_CHECK(write_file_part(part, new_part, writer));
     }
     ZANDREL_CHECK(writer.finish());
     return WrittenPackage{std::move(output), facts};

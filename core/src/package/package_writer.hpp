@@ -53,8 +53,8 @@ struct PackagePlan {
     // New parts appended after the input entries, Deflate, in this order.
     std::vector<std::pair<std::string, std::string>> appended;
     // Parts from files: in place of the input entry of the same name when
-    // there is one (its method replaced by the part's), otherwise appended
-    // after `appended`, in this order.
+    // there is one that is not removed (its method replaced by the part's),
+    // otherwise appended after `appended`, in this order.
     std::vector<FilePart> file_parts;
 };
 

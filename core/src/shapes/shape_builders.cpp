@@ -20,13 +20,6 @@ constexpr std::string_view connector_style =
 constexpr std::string_view centred_empty_paragraph = "<a:p><a:pPr algn=\"ctr\"/></a:p>";
 constexpr std::string_view filled_shape_body_start = "<p:txBody><a:bodyPr rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle/>";
 
-// <p:cNvPr id="{id}" name="{prefix} {id - 1}"/>; id 0 is numbered 0 too.
-std::string shape_properties_xml(std::uint64_t shape_id, std::string_view prefix) {
-    const std::uint64_t number = shape_id == 0 ? 0 : shape_id - 1;
-    return "<p:cNvPr id=\"" + std::to_string(shape_id) + "\" name=\"" + std::string(prefix) + " " +
-           std::to_string(number) + "\"/>";
-}
-
 template <class T>
 std::string offset_and_extent_xml(T x, T y, T cx, T cy) {
     return "<a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
@@ -64,6 +57,16 @@ std::string path_operation_xml(const FreeformPathOperation& operation) {
 }
 
 }  // namespace
+
+std::string shape_properties_xml(std::uint64_t shape_id, std::string_view prefix) {
+    const std::uint64_t number = shape_id == 0 ? 0 : shape_id - 1;
+    return "<p:cNvPr id=\"" + std::to_string(shape_id) + "\" name=\"" + std::string(prefix) + " " +
+           std::to_string(number) + "\"/>";
+}
+
+std::string offset_and_extent_xml(const Rect& box) {
+    return offset_and_extent_xml(box.x_emu, box.y_emu, box.cx_emu, box.cy_emu);
+}
 
 std::optional<Connection> glue_connection(const Glue& glue) {
     if (!glue.shape_id) return std::nullopt;

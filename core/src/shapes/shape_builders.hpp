@@ -43,6 +43,14 @@ struct Connection {
     std::uint64_t site_index = 0;
 };
 
+// <p:cNvPr id="{id}" name="{prefix} {id - 1}"/>; id 0 is numbered 0 too.
+// `prefix` is written as given.
+std::string shape_properties_xml(std::uint64_t shape_id, std::string_view prefix);
+
+// <a:off x="{x}" y="{y}"/><a:ext cx="{cx}" cy="{cy}"/>, the content of a
+// shape's transform.
+std::string offset_and_extent_xml(const Rect& box);
+
 // The connection a `Glue` asks for: none without a shape id, site 0 when none
 // is given.
 std::optional<Connection> glue_connection(const Glue& glue);

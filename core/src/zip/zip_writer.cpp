@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 
 #include "file_io.hpp"
+#include "zip_checksum.hpp"
 #include "zip_entry_names.hpp"
 #include "zip_format.hpp"
 
@@ -24,6 +25,8 @@ constexpr int deflate_level = 1;
 constexpr std::uint16_t version_default = 20;
 constexpr std::uint16_t version_zip64 = 45;
 constexpr std::uint32_t msdos_directory_attribute = 0x10;
+// Where the CRC-32 lies in a local header, for entries completed in place.
+constexpr std::uint64_t local_header_crc_offset = 14;
 // Flags a fresh header keeps from the entry it re-times: the name encoding and
 // the Deflate option bits. The data descriptor bit goes: sizes are in the header.
 constexpr std::uint16_t kept_flags = flag_utf8_name | 0x0006;
@@ -227,6 +230,14 @@ struct ZipWriter::State {
         return ZandrelError::zip(status.error().detail);
     }
 
+    // Padding block bytes for a fresh entry whose header goes out at the
+    // current offset, its compressed bytes right after (see NewEntryOptions).
+    std::size_t padding_for(const ZipEntry& entry, const NewEntryOptions& options) const {
+        if (!options.end_aligned_with) return 0;
+        const std::uint64_t end = offset + local_header(entry).size() + entry.compressed_size;
+        return alignment_padding(end, *options.end_aligned_with, entry.central_extra.size());
+    }
+
     // Writes a fresh entry's local header, built before the central record
     // learns its offset (the local ZIP64 field holds sizes only).
     Status write_local_header(ZipEntry& entry, std::size_t padding = 0) {
@@ -306,14 +317,45 @@ Status ZipWriter::add_entry(std::string_view name, std::string_view data, const 
         stored = std::string_view(compressed.data(), size);
     }
     ZipEntry entry = fresh_entry(name, options.method, options, crc, stored.size(), data.size());
-    std::size_t padding = 0;
-    if (options.end_aligned_with) {
-        const std::uint64_t end = state_->offset + local_header(entry).size() + stored.size();
-        padding = alignment_padding(end, *options.end_aligned_with, entry.central_extra.size());
-    }
-    ZANDREL_CHECK(state_->write_local_header(entry, padding));
+    ZANDREL_CHECK(state_->write_local_header(entry, state_->padding_for(entry, options)));
     ZANDREL_CHECK(state_->write(stored));
     state_->add_central_record(entry);
+    return {};
+}
+
+Status ZipWriter::add_stored_entry_streamed(std::string_view name, std::uint64_t size, const SourceFile& source,
+                                            const NewEntryOptions& options) {
+    State& state = *state_;
+    ZANDREL_CHECK(state.check_start(name));
+    ZipEntry entry = fresh_entry(name, zip_method_stored, options, 0, size, size);
+    ZANDREL_CHECK(state.write_local_header(entry, state.padding_for(entry, options)));
+    std::uint32_t crc = 0;
+    std::uint64_t received = 0;
+    const auto wrong_amount = [&] {
+        return ZandrelError::io("entry " + std::string(name) + " received " + std::to_string(received) +
+                                " bytes, expected " + std::to_string(size));
+    };
+    Status streamed = source.read_chunks([&](std::string_view chunk) -> Status {
+        received += chunk.size();
+        if (received > size) return wrong_amount();  // never past the size the header gives
+        crc = crc32_update(crc, chunk);
+        return state.write(chunk);
+    });
+    if (streamed && received != size) streamed = wrong_amount();
+    if (!streamed) {
+        state.failed = true;  // part of the entry is out: nothing after it could be trusted
+        return streamed.error();
+    }
+    entry.crc32 = crc;
+    std::string crc_field;
+    append_u32(crc_field, crc);
+    if (Status completed = write_all_at(state.fd, crc_field.data(), crc_field.size(),
+                                        entry.local_header_offset + local_header_crc_offset);
+        !completed) {
+        state.failed = true;
+        return completed.error();
+    }
+    state.add_central_record(entry);
     return {};
 }
 

@@ -180,6 +180,59 @@ TEST(ContentTypesOfANewPart, OverrideOnlyWhereNoDeclarationGivesTheType) {
     EXPECT_EQ(broken.error().display(), "invalid input: [Content_Types].xml is missing </Types>");
 }
 
+TEST(ContentTypesOfANewPart, ExtensionDefaultWhereNoDefaultNamesTheExtension) {
+    const std::string png_default = "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+    struct Case {
+        std::string body;
+        std::string part;
+        std::string type;
+        std::string expected_body;
+    };
+    const Case cases[] = {
+        {"", "ppt/media/image1.png", "image/png", png_default},
+        // the Default is written lower-cased
+        {"", "ppt/media/Clip1.MP4", "video/mp4", "<Default Extension=\"mp4\" ContentType=\"video/mp4\"/>"},
+        // a Default in another case covers the part already
+        {"<Default Extension=\"PNG\" ContentType=\"image/png\"/>", "ppt/media/image1.png", "image/png",
+         "<Default Extension=\"PNG\" ContentType=\"image/png\"/>"},
+        // a Default of another type, in any case, keeps its type for the
+        // parts it covers; the new part gets an Override
+        {"<Default Extension=\"Mp4\" ContentType=\"video/unknown\"/>", "ppt/media/media1.mp4", "video/mp4",
+         "<Default Extension=\"Mp4\" ContentType=\"video/unknown\"/>"
+         "<Override PartName=\"/ppt/media/media1.mp4\" ContentType=\"video/mp4\"/>"},
+        // an Override of another type for the part itself gets the new type
+        {"<Override PartName=\"/ppt/media/image1.png\" ContentType=\"image/gif\"/>" + png_default,
+         "ppt/media/image1.png", "image/png",
+         "<Override PartName=\"/ppt/media/image1.png\" ContentType=\"image/png\"/>" + png_default},
+        // no extension, or an empty one: only an Override can declare it
+        {"", "ppt/media/blob", "application/octet-stream",
+         "<Override PartName=\"/ppt/media/blob\" ContentType=\"application/octet-stream\"/>"},
+        {"", "ppt/media/photo.", "image/png", "<Override PartName=\"/ppt/media/photo.\" ContentType=\"image/png\"/>"},
+        // a "." in a folder name is no extension
+        {"", "ppt/a.b/blob", "x/y", "<Override PartName=\"/ppt/a.b/blob\" ContentType=\"x/y\"/>"},
+        {"", "ppt/media/x.a&b", "x/<y>", "<Default Extension=\"a&amp;b\" ContentType=\"x/&lt;y&gt;\"/>"},
+    };
+    for (const Case& c : cases) {
+        auto result = ensure_part_content_type(types(c.body), c.part, c.type, TypeDeclaration::ExtensionDefault);
+        ASSERT_TRUE(result.ok()) << c.part;
+        EXPECT_EQ(*result, types(c.expected_body)) << c.part;
+        EXPECT_EQ(part_content_type(*result, c.part), c.type) << c.part;
+    }
+    // one Default serves every later part of the extension
+    auto first = ensure_part_content_type(types(""), "ppt/media/image1.png", "image/png",
+                                          TypeDeclaration::ExtensionDefault);
+    ASSERT_TRUE(first.ok());
+    auto second = ensure_part_content_type(*first, "ppt/media/image2.PNG", "image/png",
+                                           TypeDeclaration::ExtensionDefault);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, types(png_default));
+
+    auto broken = ensure_part_content_type(types_head, "ppt/media/image1.png", "image/png",
+                                           TypeDeclaration::ExtensionDefault);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().display(), "invalid input: [Content_Types].xml is missing </Types>");
+}
+
 // ---- extensions and media types -------------------------------------------
 
 TEST(ContentTypesExtensions, MediaExtensionOfTheLastComponent) {
@@ -248,14 +301,15 @@ TEST(ContentTypesNaming, NumberedMediaAndEmbeddingNamesFillGaps) {
         {"ppt/media/image1.png", "a"},
         {"ppt/media/image2.jpg", "b"},
         {"ppt/media/image3.png", "c"},
+        {"ppt/media/Image2.PNG", "g"},  // names compare ignoring case
         {"ppt/media/media1.mp4", "d"},
         {"ppt/embeddings/oleObject1.bin", "e"},
-        {"ppt/embeddings/oleObject2.bin", "f"},
+        {"ppt/embeddings/OLEOBJECT2.BIN", "f"},
     });
     auto archive = open_package(path);
     ASSERT_TRUE(archive.ok());
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"image", "png", "ppt/media/image2.png"},
+        {"image", "png", "ppt/media/image4.png"},
         {"image", "jpg", "ppt/media/image1.jpg"},
         {"image", "gif", "ppt/media/image1.gif"},
         {"media", "mp4", "ppt/media/media2.mp4"},
@@ -270,7 +324,7 @@ TEST(ContentTypesNaming, NumberedMediaAndEmbeddingNamesFillGaps) {
     EXPECT_EQ(*embedding, "ppt/embeddings/oleObject3.bin");
     auto names = list_part_names(*archive);
     ASSERT_TRUE(names.ok());
-    EXPECT_EQ(names->size(), 7u);
+    EXPECT_EQ(names->size(), 8u);
     EXPECT_EQ(names->front(), "ppt/media/");
 }
 

@@ -9,12 +9,13 @@
 
 #include "shape_builders.hpp"
 #include "text_test_support.hpp"
-#include "xml_tokenizer.hpp"
+#include "xml_test_support.hpp"
 
 namespace zandrel {
 namespace {
 
 using testing::error_text;
+using testing::expect_well_formed;
 
 constexpr std::uint64_t max_unsigned = std::numeric_limits<std::uint64_t>::max();
 const std::string filled_style =
@@ -32,17 +33,6 @@ const std::vector<FreeformPathOperation> one_close = {{FreeformPathOperation::Ty
 std::string built(const Result<std::string>& xml) {
     EXPECT_TRUE(xml.ok()) << xml.error().display();
     return xml.ok() ? *xml : std::string();
-}
-
-// Markup that reads to its end with every element closed.
-void expect_well_formed(std::string_view xml) {
-    XmlStreamReader reader(xml);
-    for (;;) {
-        auto event = reader.next();
-        ASSERT_TRUE(event.ok()) << event.error().display() << "\n" << xml;
-        if (event->kind == XmlEventKind::EndOfInput) break;
-    }
-    EXPECT_EQ(reader.open_depth(), 0u) << xml;
 }
 
 TEST(ShapeBuilders, TemplatesWithoutTextOrGuides) {
