@@ -90,18 +90,31 @@ def assert_entries_added(old, new):
     assert all(entry in remaining for entry in entries(old))
 
 
-def without_new_movie(slide_xml, shape_id, had_timing):
-    """Canonical slide markup without the movie picture `shape_id`, its
-    video time node and, when the input had none, the timing."""
-    root = etree.fromstring(slide_xml)
-    for pic in find(root, f"//p:pic[p:nvPicPr/p:cNvPr/@id='{shape_id}']"):
+def canonical(element):
+    return etree.tostring(element, method="c14n")
+
+
+def assert_only_movie_added(old, new, shape_id):
+    """The slide `new` is `old` with the movie picture `shape_id` and its
+    video time node added: the old timing keeps every element, and its
+    time node list (where it had one) differs only by the video node."""
+    old_root, new_root = etree.fromstring(old), etree.fromstring(new)
+    for pic in find(new_root, f"//p:pic[p:nvPicPr/p:cNvPr/@id='{shape_id}']"):
         pic.getparent().remove(pic)
-    for video in find(root, f"//p:video[.//p:spTgt/@spid='{shape_id}']"):
-        video.getparent().remove(video)
-    if not had_timing:
+    for video in find(new_root, f"//p:video[.//p:spTgt/@spid='{shape_id}']"):
+        time_nodes = video.getparent()
+        time_nodes.remove(video)
+        if len(time_nodes) == 0:  # a list made for the video (the schema allows no empty one)
+            time_nodes.getparent().remove(time_nodes)
+    old_timing, new_timing = find(old_root, "p:timing"), find(new_root, "p:timing")
+    assert len(new_timing) == 1
+    new_parts_of_timing = {etree.QName(child).localname: canonical(child) for child in new_timing[0]}
+    for child in (old_timing[0] if old_timing else []):
+        assert canonical(child) == new_parts_of_timing[etree.QName(child).localname]
+    for root in (old_root, new_root):
         for timing in find(root, "p:timing"):
             root.remove(timing)
-    return etree.tostring(root, method="c14n")
+    assert canonical(new_root) == canonical(old_root)
 
 
 def new_parts(name, result, deck):
@@ -132,9 +145,7 @@ def check_package(name, deck, output, values, result):
         old, new = before.read(slide), after.read(slide)
     first_id = max_shape_id(old) + 1
     if kind(name) == "movie":
-        had_timing = bool(find(etree.fromstring(old), "p:timing"))
-        assert without_new_movie(new, result["shape_id"], had_timing) == etree.tostring(
-            etree.fromstring(old), method="c14n")
+        assert_only_movie_added(old, new, result["shape_id"])
     else:
         inserted_text(old, new)
     return first_id

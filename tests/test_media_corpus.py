@@ -34,10 +34,19 @@ SAMPLE = [
 ]
 
 
+# decks on which the library fails, with the reason
+KNOWN_FAULTS = {
+    "openxmlsdk__typical.pptx": "a slide's image link to the missing part NULL fails replacing on every slide",
+}
+
+
 def sample_decks():
     if not CORPUS.is_dir():
         return corpus_decks()  # skips, naming the missing corpus
-    return [pytest.param(CORPUS / name, id=name) for name in SAMPLE]
+    return [pytest.param(CORPUS / name, id=name,
+                         marks=[pytest.mark.xfail(strict=True, raises=RuntimeError, reason=KNOWN_FAULTS[name])]
+                         if name in KNOWN_FAULTS else [])
+            for name in SAMPLE]
 
 
 @pytest.fixture

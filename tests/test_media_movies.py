@@ -11,11 +11,9 @@ import pytest
 from lxml import etree
 
 from conftest import assert_adds_no_problem
-from fixtures import (EXT_LIST, TRANSITION, animation_timing, deck_parts, image_bytes, slide_xml, text_box,
-                      write_deck, write_package)
-from media_checks import (CONTENT_TYPES, MEDIA_RELATIONSHIP, NS, add_and_check, check_package, content_types,
-                          find, relationships)
-from media_entry_points import arguments, call, media_files
+from fixtures import EXT_LIST, TRANSITION, animation_timing, deck_parts, image_bytes, slide_xml, text_box, write_package
+from media_checks import CONTENT_TYPES, MEDIA_RELATIONSHIP, NS, add_and_check, content_types, find, relationships
+from media_entry_points import media_files
 
 NAME = "add_slide_movie_json"
 SLIDE1 = "ppt/slides/slide1.xml"
@@ -131,14 +129,26 @@ def test_a_time_node_id_past_other_numbers_is_counted(tmp_path, files):
     assert timing_nodes(slide_root(out))[-1] == (13, None)
 
 
-def test_a_timing_without_a_time_node_list_is_left_alone(tmp_path, files):
-    timing = '<p:timing><p:bldLst><p:bldP spid="2" grpId="0"/></p:bldLst></p:timing>'
-    deck = write_deck(tmp_path / "deck.pptx", [slide_xml(text_box(2, "T", "Hello"), timing)])
-    out = tmp_path / "out.pptx"
-    values = arguments(NAME, deck, out, files)
-    result = call(NAME, values)
-    check_package(NAME, deck, out, values, result)  # the timing is unchanged
-    assert find(slide_root(out), "//p:pic//a:videoFile/@r:link") == [result["video_relationship_id"]]
+ROOT_NODE = '<p:tnLst><p:par><p:cTn id="{}" dur="indefinite" restart="never" nodeType="tmRoot"{}</p:par></p:tnLst>'
+EMPTY_ROOT = ROOT_NODE.format(1, "/>")
+ROOT_WITH_CONDITION = ROOT_NODE.format(4, '><p:stCondLst><p:cond delay="0"/></p:stCondLst></p:cTn>')
+
+
+@pytest.mark.parametrize("timing, nodes, parts", [
+    ("<p:timing/>", [(1, "tmRoot"), (2, None)], ["tnLst"]),
+    ('<p:timing><p:bldLst><p:bldP spid="2" grpId="0"/></p:bldLst></p:timing>', [(1, "tmRoot"), (2, None)],
+     ["tnLst", "bldLst"]),
+    (f"<p:timing>{EXT_LIST}</p:timing>", [(1, "tmRoot"), (2, None)], ["tnLst", "extLst"]),
+    (f"<p:timing>{EMPTY_ROOT}</p:timing>", [(1, "tmRoot"), (2, None)], ["tnLst"]),
+    (f"<p:timing>{ROOT_WITH_CONDITION}</p:timing>", [(4, "tmRoot"), (5, None)], ["tnLst"]),
+])
+def test_a_timing_without_the_root_time_node_list_gets_one(tmp_path, files, timing, nodes, parts):
+    """Where the timing has no list to put the video node in, the list is
+    made, so the movie plays; what the timing held stays."""
+    out, _, _ = add_movie(tmp_path, files, slide_xml(text_box(2, "T", "Hello"), timing))
+    root = slide_root(out)
+    assert timing_nodes(root) == nodes
+    assert [etree.QName(child).localname for child in find(root, "p:timing")[0]] == parts
 
 
 def test_a_file_name_that_is_not_utf8_names_the_movie_by_its_id(tmp_path, files):

@@ -93,7 +93,7 @@ def test_the_same_image_twice_on_a_slide_is_stored_and_linked_once(tmp_path):
         assert after.namelist() == before.namelist()
         for part in (SLIDE1_RELS, CONTENT_TYPES):
             assert after.read(part) == before.read(part)
-    pictures = pptx.Presentation(str(second)).slides[0].shapes[1:]
+    pictures = list(pptx.Presentation(str(second)).slides[0].shapes)[1:]
     assert [p.image.blob for p in pictures] == [RED, RED]
 
 
@@ -257,6 +257,20 @@ def test_an_external_image_is_listed_and_left_alone(tmp_path):
     result = replace(deck, out, image_file(tmp_path, "b.png", BLUE))
     assert_replacement_record(result, out, "rId2", ["ppt/media/image1.png"], [url])
     assert slide_images(out)[1] == BLUE
+
+
+# A deck written by Office keeps an image link whose target is "NULL", a part
+# that is not there: nothing to overwrite, nothing to protect.
+@pytest.mark.xfail(strict=True, raises=RuntimeError,
+                   reason="the library refuses a link to a missing part as one into a package part")
+@pytest.mark.parametrize("slide_index", [None, 0])
+def test_an_image_link_to_a_missing_part_is_passed_over(tmp_path, slide_index):
+    deck = picture_deck(tmp_path / "deck.pptx", ["NULL", "../media/image1.png"], {"ppt/media/image1.png": RED})
+    out = tmp_path / "out.pptx"
+    result = replace(deck, out, image_file(tmp_path, "b.png", BLUE), slide_index)
+    replaced = ["ppt/media/image1.png"] if slide_index is None else []
+    assert_replacement_record(result, out, "rId2", replaced)
+    assert slide_images(out)[1] == (BLUE if replaced else RED)
 
 
 @pytest.mark.parametrize("target, part", [
