@@ -56,11 +56,24 @@ def copy_seconds(path, repeats=5):
                        fresh_output=target)[0]
 
 
+# The child's own high-water mark: ru_maxrss would keep the peak of the
+# process it was forked from (Linux carries it across exec), so a benchmark
+# holding a large file would hide every child's peak behind its own.
+PEAK_OF_THIS_PROCESS = (
+    "import resource\n"
+    "try:\n"
+    "    status = open('/proc/self/status').read()\n"
+    "    print(int(status.split('VmHWM:')[1].split()[0]))\n"
+    "except OSError:\n"
+    "    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
+)
+
+
 def peak_rss_bytes(code):
     """Peak resident memory of a fresh Python running `code`, minus the same
     interpreter's peak after importing the module and doing nothing."""
     def run(snippet):
-        script = f"import resource, zandrel_native as zn\n{snippet}\nprint(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)"
+        script = f"import zandrel_native as zn\n{snippet}\n{PEAK_OF_THIS_PROCESS}"
         out = subprocess.run([sys.executable, "-c", script], check=True, capture_output=True, text=True)
         return int(out.stdout.split()[-1]) * 1024
     return run(code) - run("pass")

@@ -12,8 +12,8 @@ import zipfile
 
 import pytest
 
-from fixtures import (break_local_header, cut_short, deck_parts, group_tree_slide, prefix_as, slide_xml, text_box,
-                      write_deck, write_package)
+from fixtures import (NS_PKG_RELS, break_local_header, cut_short, deck_parts, group_tree_slide, prefix_as, slide_xml,
+                      text_box, write_deck, write_package)
 from media_entry_points import ADDS, FILE_PARAMETERS, NAMES, PARAMETERS, arguments, call, media_files, placement
 
 SLIDE1_RELS = "ppt/slides/_rels/slide1.xml.rels"
@@ -134,6 +134,15 @@ def test_a_package_without_content_types_is_refused(tmp_path, files, name):
     deck = write_package(tmp_path / "deck.pptx", parts)
     message = refusal(name, arguments(name, deck, tmp_path / "out.pptx", files))
     assert message == "invalid input: [Content_Types].xml was not found"
+
+
+@pytest.mark.parametrize("name", [name for name in ON_THE_SLIDE if name in ADDS])
+def test_a_relationship_part_without_an_end_tag_is_refused(tmp_path, files, name):
+    parts = deck_parts([slide_xml(text_box(2, "T", "Hello"))])
+    parts[SLIDE1_RELS] = f'<Relationships xmlns="{NS_PKG_RELS}"/>'
+    deck = write_package(tmp_path / "deck.pptx", parts)
+    message = refusal(name, arguments(name, deck, tmp_path / "out.pptx", files))
+    assert message == "invalid input: relationships part is missing </Relationships>"
 
 
 @pytest.mark.parametrize("name", [name for name in ON_THE_SLIDE if name in ADDS])

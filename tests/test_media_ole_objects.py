@@ -62,6 +62,15 @@ def test_the_object_file_name_plays_no_role(tmp_path, files, deck, file_name):
     assert result["ole_part"] == "ppt/embeddings/oleObject1.bin"
 
 
+def test_embedding_numbers_continue_after_those_the_package_holds(tmp_path, files):
+    parts = deck_parts([slide_xml(text_box(3, "T", "Hello"))])
+    parts["ppt/embeddings/oleObject1.bin"] = b"older object"
+    parts["ppt/embeddings/OLEOBJECT2.BIN"] = b"older object"
+    deck = write_package(tmp_path / "deck.pptx", parts)
+    result, _ = add_and_check(NAME, deck, tmp_path / "out.pptx", files)
+    assert result["ole_part"] == "ppt/embeddings/oleObject3.bin"
+
+
 def test_two_objects_one_after_the_other(tmp_path, files, deck):
     first, second = tmp_path / "first.pptx", tmp_path / "second.pptx"
     add_and_check(NAME, deck, first, files, icon_path=None)

@@ -63,6 +63,8 @@ MEDIA_PARTS = [
     ({"ppt/media/image1.gif": RED}, "red.png", "png", "ppt/media/image1.png", False),
     ({"ppt/media/image1.jpeg": image_bytes("jpeg")}, "same.jpg", "jpeg", "ppt/media/image1.jpg", False),
     ({"ppt/images/image1.png": RED}, "red.png", "png", "ppt/media/image1.png", False),
+    # part names compare ignoring case, so "image1.png" is taken
+    ({"ppt/media/IMAGE1.PNG": BLUE}, "red.png", "png", "ppt/media/image2.png", False),
 ]
 
 
