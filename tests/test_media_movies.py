@@ -77,8 +77,24 @@ def test_the_built_in_poster_declares_png_when_the_package_does_not(tmp_path, fi
     assert result["poster_part"] == "ppt/media/image1.png"
 
 
-@pytest.mark.parametrize("file_name, part", [("Clip.MP4", "ppt/media/media1.mp4"), ("a & b <c>.mov", "ppt/media/media1.mov"),
-                                             ("été.webm", "ppt/media/media1.webm")])
+def test_a_default_of_another_type_does_not_type_the_new_movie(tmp_path, files):
+    """The package's Default stays for the parts it types; the new movie
+    gets the caller's type in an Override (checked by `add_and_check`)."""
+    parts = deck_parts([slide_xml(text_box(2, "T", "Hello"))])
+    parts[CONTENT_TYPES] = parts[CONTENT_TYPES].replace(
+        "<Override ", '<Default Extension="mp4" ContentType="application/octet-stream"/><Override ', 1)
+    out, _, _ = add_movie(tmp_path, files, slide_xml(text_box(2, "T", "Hello")),
+                          {CONTENT_TYPES: parts[CONTENT_TYPES]})
+    with zipfile.ZipFile(out) as archive:
+        defaults, overrides = content_types(archive)
+    assert (defaults["mp4"], overrides["/ppt/media/media1.mp4"]) == ("application/octet-stream", "video/mp4")
+
+
+@pytest.mark.parametrize("file_name, part", [
+    ("Clip.MP4", "ppt/media/media1.mp4"),
+    ("a & b <c>.mov", "ppt/media/media1.mov"),
+    ("été.webm", "ppt/media/media1.webm"),
+])
 def test_the_shape_is_named_after_the_movie_file(tmp_path, files, file_name, part):
     movie = tmp_path / "videos" / file_name
     movie.parent.mkdir()

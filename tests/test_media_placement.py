@@ -11,7 +11,8 @@ import pytest
 from lxml import etree
 
 from conftest import assert_adds_no_problem
-from fixtures import GROUP_TREE_MAX_ID, NS_R, deck_parts, group_tree_slide, slide_xml, text_box, write_deck, write_package
+from fixtures import (GROUP_TREE_MAX_ID, NS_R, deck_parts, group_tree_slide, slide_xml, text_box, write_deck,
+                      write_package)
 from media_checks import add_and_check
 from media_entry_points import ADDS, arguments, call, media_files, placement
 from test_shapes import SLIDE_FORMS
