@@ -5,7 +5,6 @@ anchors every ratio."""
 import json
 import os
 import pathlib
-import resource
 import shutil
 import subprocess
 import sys

@@ -157,17 +157,17 @@ def related(slide, relationship_id):
     return relationship
 
 
-def check_picture(slide, shape, values, result, files):
+def check_picture(slide, shape, values, result):
     assert shape.shape_type == MSO_SHAPE_TYPE.PICTURE
     assert shape.name == f"Picture {shape.shape_id - 1}"
     assert find(shape._element, "p:blipFill/a:blip/@r:embed") == [result["relationship_id"]]
     relationship = related(slide, result["relationship_id"])
     assert relationship.reltype.endswith("/image")
     assert str(relationship.target_part.partname) == "/" + result["image_part"]
-    assert shape.image.blob == pathlib.Path(files["image_path"]).read_bytes()
+    assert shape.image.blob == pathlib.Path(values["image_path"]).read_bytes()
 
 
-def check_movie(slide, shape, values, result, files):
+def check_movie(slide, shape, values, result):
     assert shape.shape_type == MSO_SHAPE_TYPE.MEDIA
     file_name = pathlib.Path(values["movie_path"]).name
     named_by_file = file_name.encode("utf-8", "surrogatepass").decode("utf-8", "replace") == file_name
@@ -198,7 +198,7 @@ def check_movie(slide, shape, values, result, files):
     assert find(nodes[0], "../../@nodeType") == ["tmRoot"]
 
 
-def check_ole_object(slide, shape, values, result, files):
+def check_ole_object(slide, shape, values, result):
     assert shape.shape_type == MSO_SHAPE_TYPE.EMBEDDED_OLE_OBJECT
     assert shape.name == f"Object {shape.shape_id - 1}"
     assert shape.ole_format.prog_id == values["prog_id"]
@@ -227,7 +227,7 @@ def check_ole_object(slide, shape, values, result, files):
 CHECKS = {"image": check_picture, "movie": check_movie, "ole": check_ole_object}
 
 
-def check_added(name, output, values, result, first_id, files):
+def check_added(name, output, values, result, first_id):
     """python-pptx reads the shape entry point `name` added with `values`,
     whose first new id is `first_id`; returns it."""
     slide = pptx.Presentation(str(output)).slides[values["slide_index"]]
@@ -242,7 +242,7 @@ def check_added(name, output, values, result, first_id, files):
         new, first_id = new.shapes[0], first_id + 1
     assert result["shape_id"] == new.shape_id == first_id
     assert box(new) == tuple(values[key] for key in ("x_emu", "y_emu", "cx_emu", "cy_emu"))
-    CHECKS[kind(name)](slide, new, values, result, files)
+    CHECKS[kind(name)](slide, new, values, result)
     return new
 
 
@@ -255,4 +255,4 @@ def add_and_check(name, deck, out, files, *, python_pptx=True, **overrides):
     first_id = check_package(name, deck, out, values, result)
     if not python_pptx:
         return result, None
-    return result, check_added(name, out, values, result, first_id, files)
+    return result, check_added(name, out, values, result, first_id)
