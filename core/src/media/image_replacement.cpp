@@ -72,6 +72,8 @@ Result<FoundLinks> find_image_links(const ZipReader& archive, const std::vector<
                 continue;
             }
             std::string part = resolve_target(slide, relationship.target);
+            // a link to a part that is not there ("NULL" in some decks) has nothing to overwrite
+            if (!archive.find(part)) continue;
             if (!is_media_part(part, content_types))
                 return ZandrelError::invalid_input("relationship " + std::string(id) + " of " + slide +
                                                    " does not point at an image part: " + part);
@@ -186,7 +188,6 @@ Result<ImageReplacementSummary> replace_slide_image_inner(const ReplaceImage& re
         referrers = graph.referrers();
     }
     for (const ImageLink& link : links.internal) {
-        if (!archive.find(link.image_part)) continue;  // nothing there to replace
         if (request.slide_index && used_outside(referrers, link.image_part, link.slide_part)) {
             ZANDREL_CHECK(replacement.write_for_slide_only(link, request.relationship_id));
         } else if (!replacement.in_place.contains(link.image_part)) {
