@@ -28,25 +28,16 @@ SAMPLE = [
     "poi__60810.pptx",
     "ooxml-parser__transition_without_sound_name.pptx",
     "automizer__GS_Tables_Merged.pptx",
-    "openxmlsdk__typical.pptx",
+    "openxmlsdk__typical.pptx",  # an image link to the missing part "NULL"
     "derived/derived__zip64__tika__testPPT_groups.pptx",
     "python-pptx__act-props.pptm",
 ]
 
 
-# decks on which the library fails, with the reason
-KNOWN_FAULTS = {
-    "openxmlsdk__typical.pptx": "a slide's image link to the missing part NULL fails replacing on every slide",
-}
-
-
 def sample_decks():
     if not CORPUS.is_dir():
         return corpus_decks()  # skips, naming the missing corpus
-    return [pytest.param(CORPUS / name, id=name,
-                         marks=[pytest.mark.xfail(strict=True, raises=RuntimeError, reason=KNOWN_FAULTS[name])]
-                         if name in KNOWN_FAULTS else [])
-            for name in SAMPLE]
+    return [pytest.param(CORPUS / name, id=name) for name in SAMPLE]
 
 
 @pytest.fixture

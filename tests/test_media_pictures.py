@@ -262,17 +262,19 @@ def test_an_external_image_is_listed_and_left_alone(tmp_path):
 
 
 # A deck written by Office keeps an image link whose target is "NULL", a part
-# that is not there: nothing to overwrite, nothing to protect.
-@pytest.mark.xfail(strict=True, raises=RuntimeError,
-                   reason="the library refuses a link to a missing part as one into a package part")
+# that is not there: nothing to overwrite, nothing to protect. A name that
+# matches a package part only ignoring case is not there either.
+@pytest.mark.parametrize("target", ["NULL", "../../[content_types].XML"])
 @pytest.mark.parametrize("slide_index", [None, 0])
-def test_an_image_link_to_a_missing_part_is_passed_over(tmp_path, slide_index):
-    deck = picture_deck(tmp_path / "deck.pptx", ["NULL", "../media/image1.png"], {"ppt/media/image1.png": RED})
+def test_an_image_link_to_a_missing_part_is_passed_over(tmp_path, target, slide_index):
+    deck = picture_deck(tmp_path / "deck.pptx", [target, "../media/image1.png"], {"ppt/media/image1.png": RED})
     out = tmp_path / "out.pptx"
     result = replace(deck, out, image_file(tmp_path, "b.png", BLUE), slide_index)
     replaced = ["ppt/media/image1.png"] if slide_index is None else []
     assert_replacement_record(result, out, "rId2", replaced)
-    assert slide_images(out)[1] == (BLUE if replaced else RED)
+    assert_entries_kept(deck, out, set(replaced), [], raw=False)
+    with zipfile.ZipFile(out) as archive:
+        assert archive.read("ppt/media/image1.png") == (BLUE if replaced else RED)
 
 
 @pytest.mark.parametrize("target, part", [
@@ -281,7 +283,6 @@ def test_an_image_link_to_a_missing_part_is_passed_over(tmp_path, slide_index):
     ("../slideLayouts/slideLayout1.xml", "ppt/slideLayouts/slideLayout1.xml"),
     ("../../ppt/presentation.xml", "ppt/presentation.xml"),
     ("../media/../presentation.xml", "ppt/presentation.xml"),
-    ("../../[content_types].XML", "[content_types].XML"),
 ])
 @pytest.mark.parametrize("slide_index", [None, 0])
 def test_an_image_relationship_into_a_package_part_is_refused(tmp_path, target, part, slide_index):
