@@ -1,8 +1,10 @@
 // Adding pictures, movies and OLE objects to a slide (or a group of it), and
 // replacing the image behind a relationship id. The caller's files are
 // checked and opened before the package is; media parts are streamed from
-// them into the output, never held whole when large. Every input entry the
-// operation does not change is copied raw; new parts come last.
+// them into the output, never held whole when large. New parts come last.
+// Additions copy every input entry they do not change raw; a replacement
+// gives every entry a new timestamp, its compressed bytes kept and checked
+// (the writer's re-encode mode).
 //
 // Errors: InvalidInput for bad values and for a slide, group or child that
 // is not there (messages of the splice); Io for a caller's file that cannot
