@@ -9,6 +9,7 @@ import re
 
 import zandrel_native as zn
 
+from entry_point_tables import parameters_of, placement_of
 from fixtures import GROUP_ADDRESS, image_bytes
 
 SIGNATURES = """
@@ -28,10 +29,7 @@ add_slide_nested_group_ole_object_in_new_group_json(input, output, slide_index, 
 """
 
 # name -> parameter names, in the documented order
-PARAMETERS = {
-    match.group(1): match.group(2).split(", ")
-    for match in re.finditer(r"^(\w+)\((.*)\)$", SIGNATURES, re.M)
-}
+PARAMETERS = parameters_of(SIGNATURES)
 NAMES = list(PARAMETERS)
 ADDS = [name for name in NAMES if name.startswith("add_")]
 
@@ -69,16 +67,7 @@ def kind(name):
 
 
 def placement(name):
-    """Where the new shape goes: "slide", "new group" (in a top-level group)
-    or the depth of the group it goes into."""
-    params = PARAMETERS[name]
-    if "deeper_group_child_index" in params:
-        return 3
-    if "nested_group_child_index" in params:
-        return 2
-    if "group_index" in params:
-        return "new group" if "in_new_group" in name else 1
-    return "slide"
+    return placement_of(name, PARAMETERS[name])
 
 
 def media_files(folder):

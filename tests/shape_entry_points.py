@@ -3,10 +3,10 @@ parameter list, what it adds and where, and valid sample values by parameter
 name, so a test calls any of them the same way and knows what to look for."""
 
 import json
-import re
 
 import zandrel_native as zn
 
+from entry_point_tables import parameters_of, placement_of
 from fixtures import GROUP_ADDRESS
 
 SIGNATURES = """
@@ -48,10 +48,7 @@ add_slide_nested_group_freeform_shape_in_new_group_with_text_json(input, output,
 """
 
 # name -> parameter names, in the documented order
-PARAMETERS = {
-    match.group(1): match.group(2).split(", ")
-    for match in re.finditer(r"^(\w+)\((.*)\)$", SIGNATURES, re.M)
-}
+PARAMETERS = parameters_of(SIGNATURES)
 NAMES = list(PARAMETERS)
 
 PATH = [
@@ -93,16 +90,7 @@ def kind(name):
 
 
 def placement(name):
-    """Where the new shape goes: "slide", "new group" (in a top-level group)
-    or the depth of the group it goes into."""
-    params = PARAMETERS[name]
-    if "deeper_group_child_index" in params:
-        return 3
-    if "nested_group_child_index" in params:
-        return 2
-    if "group_index" in params:
-        return "new group" if "in_new_group" in name else 1
-    return "slide"
+    return placement_of(name, PARAMETERS[name])
 
 
 def arguments(name, deck, output, **overrides):

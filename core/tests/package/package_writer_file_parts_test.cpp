@@ -5,6 +5,7 @@
 
 #include "file_io.hpp"
 #include "package_writer.hpp"
+#include "package_writer_test_support.hpp"
 #include "source_file.hpp"
 #include "test_support.hpp"
 #include "zip_test_support.hpp"
@@ -13,19 +14,9 @@ namespace zandrel {
 namespace {
 
 using testing::TempDir;
+using testing::committed;
+using testing::names_of;
 using testing::content_of;
-
-std::vector<std::string> names_of(const ZipReader& reader) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < reader.entry_count(); ++i) names.push_back(reader.entry(i).name);
-    return names;
-}
-
-Result<PackageFacts> committed(Result<WrittenPackage> written) {
-    if (!written) return written.error();
-    ZANDREL_CHECK(written->output.commit());
-    return written->facts;
-}
 
 class PackageWriterFilePartsTest : public ::testing::Test {
 protected:

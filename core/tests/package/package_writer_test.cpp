@@ -4,6 +4,7 @@
 
 #include "package_reader.hpp"
 #include "package_writer.hpp"
+#include "package_writer_test_support.hpp"
 #include "test_support.hpp"
 #include "zip_test_support.hpp"
 
@@ -11,22 +12,11 @@ namespace zandrel {
 namespace {
 
 using testing::TempDir;
+using testing::committed;
+using testing::names_of;
 using testing::TestEntry;
 using testing::content_of;
 using testing::stored_entry_bytes;
-
-std::vector<std::string> names_of(const ZipReader& reader) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < reader.entry_count(); ++i) names.push_back(reader.entry(i).name);
-    return names;
-}
-
-// Puts a written package in place, as an operation does once its record is built.
-Result<PackageFacts> committed(Result<WrittenPackage> written) {
-    if (!written) return written.error();
-    ZANDREL_CHECK(written->output.commit());
-    return written->facts;
-}
 
 class PackageWriterTest : public ::testing::Test {
 protected:
