@@ -218,44 +218,34 @@ std::size_t position_of(const std::vector<std::string>& children, std::initializ
 
 TEST(MovieTimingCorpus, EverySlideGetsAVideoNodeWithANewIdInSchemaOrder) {
     ZANDREL_REQUIRE_CORPUS();
-    std::size_t slides = 0;
     std::size_t with_timing = 0;
-    for (const auto& deck : testing::valid_corpus_decks()) {
-        auto archive = open_package(deck.string());
-        ASSERT_TRUE(archive.ok()) << deck;
-        auto parts = slide_parts(*archive, PartReading::Lenient);
-        ASSERT_TRUE(parts.ok()) << deck << ": " << parts.error().display();
-        for (const auto& part : *parts) {
-            auto text = read_archive_text(*archive, part);
-            ASSERT_TRUE(text.ok() && text->has_value()) << deck << " " << part;
-            const std::string& input = **text;
-            if (input.find("<p:timing") != std::string::npos) ++with_timing;
-            ++slides;
-            auto result = add_movie_timing(input, 4242);
-            ASSERT_TRUE(result.ok()) << deck << " " << part << ": " << result.error().display();
-            expect_well_formed(*result);
+    const std::size_t slides = testing::for_each_corpus_slide([&](const auto& deck, const auto& part,
+                                                                  const std::string& input) {
+        if (input.find("<p:timing") != std::string::npos) ++with_timing;
+        auto result = add_movie_timing(input, 4242);
+        ASSERT_TRUE(result.ok()) << deck << " " << part << ": " << result.error().display();
+        expect_well_formed(*result);
 
-            // the video node's id is new to the slide
-            const std::size_t target = result->find("<p:spTgt spid=\"4242\"/>");
-            ASSERT_NE(target, std::string::npos) << deck << " " << part;
-            const std::size_t node = result->rfind("<p:video><p:cMediaNode vol=\"80000\"><p:cTn id=\"", target);
-            ASSERT_NE(node, std::string::npos) << deck << " " << part;
-            const std::size_t id_start = result->find("id=\"", node) + 4;
-            const std::string id_attribute =
-                "<p:cTn id=\"" + result->substr(id_start, result->find('"', id_start) - id_start) + "\"";
-            EXPECT_EQ(count_of(input, id_attribute), 0u) << deck << " " << part << " " << id_attribute;
+        // the video node's id is new to the slide
+        const std::size_t target = result->find("<p:spTgt spid=\"4242\"/>");
+        ASSERT_NE(target, std::string::npos) << deck << " " << part;
+        const std::size_t node = result->rfind("<p:video><p:cMediaNode vol=\"80000\"><p:cTn id=\"", target);
+        ASSERT_NE(node, std::string::npos) << deck << " " << part;
+        const std::size_t id_start = result->find("id=\"", node) + 4;
+        const std::string id_attribute =
+            "<p:cTn id=\"" + result->substr(id_start, result->find('"', id_start) - id_start) + "\"";
+        EXPECT_EQ(count_of(input, id_attribute), 0u) << deck << " " << part << " " << id_attribute;
 
-            // the timing follows the transition and precedes the extension list
-            const std::vector<std::string> children = element_names_at_depth(*result, 1);
-            const std::size_t timing = position_of(children, {"p:timing"});
-            ASSERT_LT(timing, children.size()) << deck << " " << part;
-            EXPECT_LT(position_of(children, {"p:cSld"}), timing) << deck << " " << part;
-            if (const std::size_t transition = position_of(children, {"p:transition"}); transition < children.size()) {
-                EXPECT_LT(transition, timing) << deck << " " << part;
-            }
-            EXPECT_LT(timing, position_of(children, {"p:extLst"})) << deck << " " << part;
+        // the timing follows the transition and precedes the extension list
+        const std::vector<std::string> children = element_names_at_depth(*result, 1);
+        const std::size_t timing = position_of(children, {"p:timing"});
+        ASSERT_LT(timing, children.size()) << deck << " " << part;
+        EXPECT_LT(position_of(children, {"p:cSld"}), timing) << deck << " " << part;
+        if (const std::size_t transition = position_of(children, {"p:transition"}); transition < children.size()) {
+            EXPECT_LT(transition, timing) << deck << " " << part;
         }
-    }
+        EXPECT_LT(timing, position_of(children, {"p:extLst"})) << deck << " " << part;
+    });
     EXPECT_GT(slides, 500u);
     EXPECT_GT(with_timing, 100u);
     std::printf("%zu slides, %zu with a timing\n", slides, with_timing);

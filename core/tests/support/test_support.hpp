@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "package_reader.hpp"
+#include "slide_order.hpp"
 #include "zip_writer.hpp"
 
 namespace zandrel::testing {
@@ -36,6 +38,30 @@ inline std::vector<std::filesystem::path> valid_corpus_decks() {
                 decks.push_back(item.path());
     std::sort(decks.begin(), decks.end());
     return decks;
+}
+
+// Calls `visit` with the text of every slide of every valid corpus deck, in
+// presentation order; returns how many slides it visited.
+inline std::size_t for_each_corpus_slide(
+    const std::function<void(const std::filesystem::path& deck, const std::string& part, const std::string& text)>&
+        visit) {
+    std::size_t slides = 0;
+    for (const auto& deck : valid_corpus_decks()) {
+        auto archive = open_package(deck.string());
+        EXPECT_TRUE(archive.ok()) << deck;
+        if (!archive.ok()) continue;
+        auto parts = slide_parts(*archive, PartReading::Lenient);
+        EXPECT_TRUE(parts.ok()) << deck << ": " << parts.error().display();
+        if (!parts.ok()) continue;
+        for (const auto& part : *parts) {
+            auto text = read_archive_text(*archive, part);
+            EXPECT_TRUE(text.ok() && text->has_value()) << deck << " " << part;
+            if (!text.ok() || !text->has_value()) continue;
+            visit(deck, part, **text);
+            ++slides;
+        }
+    }
+    return slides;
 }
 
 class TempDir {
