@@ -1,14 +1,10 @@
 #include "package_writer.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "file_io.hpp"
 #include "package_reader.hpp"
 #include "zip_entry_check.hpp"
 #include "zip_writer.hpp"
@@ -161,30 +157,9 @@ Result<WrittenPackage> write_package_with_replaced_part(const ZipReader& input,
 namespace {
 
 Status copy_file_contents(const std::string& input_path, int output_fd) {
-    int input_fd = ::open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input_fd < 0) return ZandrelError::io(std::strerror(errno));
-    std::string buffer(1 << 20, '\0');
-    Status status;
-    for (;;) {
-        ssize_t got = ::read(input_fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            status = ZandrelError::io(std::strerror(errno));
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t wrote = ::write(output_fd, buffer.data() + done, got - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) {
-                ::close(input_fd);
-                return ZandrelError::io(std::strerror(errno));
-            }
-            done += wrote;
-        }
-    }
-    ::close(input_fd);
-    return status;
+    ZANDREL_TRY(SourceFile input, SourceFile::open(input_path));
+    return input.read_chunks(
+        [output_fd](std::string_view chunk) { return write_all(output_fd, chunk.data(), chunk.size()); });
 }
 
 }  // namespace
