@@ -23,6 +23,39 @@ bool flag_attribute(const XmlEvent& cell_tag, std::string_view key) {
     return false;
 }
 
+// Follows the graphic frames of a slide up to a table, remembering the size
+// tag of the frame open around it: `graphicFrame` > `xfrm` > `ext`.
+class FrameWidthTracker {
+public:
+    void step(const XmlEvent& event, std::size_t depth) {
+        const std::string_view name = event.local_name();
+        if (event.kind == XmlEventKind::EndElement) {
+            if (in_frame_ && depth + 1 == frame_depth_) in_frame_ = false;
+            return;
+        }
+        if (event.kind == XmlEventKind::StartElement && name == "graphicFrame") {
+            in_frame_ = true;
+            frame_depth_ = depth;
+            width_.reset();
+            transform_ = false;
+            return;
+        }
+        if (!in_frame_ || !event.is_element_start()) return;
+        const std::size_t parent = event.kind == XmlEventKind::StartElement ? depth - 1 : depth;
+        if (parent == frame_depth_) transform_ = name == "xfrm";
+        if (transform_ && parent == frame_depth_ + 1 && name == "ext" && !width_)
+            if (auto cx = extract_u64_attr(event, "cx")) width_ = TableFrameWidth{event.offset, *cx};
+    }
+
+    std::optional<TableFrameWidth> width() const { return in_frame_ ? width_ : std::nullopt; }
+
+private:
+    bool in_frame_ = false;
+    std::size_t frame_depth_ = 0;  // content depth of the open frame
+    bool transform_ = false;       // the frame's last child began as its `xfrm`
+    std::optional<TableFrameWidth> width_;
+};
+
 }  // namespace
 
 CellMergeFlags extract_cell_merge_flags(const XmlEvent& cell_tag) {
@@ -34,10 +67,13 @@ Result<std::optional<TableInspection>> find_slide_table(std::string_view slide, 
     XmlStreamReader reader(slide);
     TableCursor cursor(table_index);
     TableInspection table;
+    FrameWidthTracker frames;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
         if (event.kind == XmlEventKind::EndOfInput) break;
+        if (!cursor.found()) frames.step(event, reader.open_depth());
         const TableStep step = cursor.step(event, reader.open_depth());
+        if (step.place == TablePlace::TableStart) table.frame_width = frames.width();
         if (step.place == TablePlace::GridColumn)
             table.grid_column_widths.push_back(extract_u64_attr(event, "w").value_or(0));
         if (step.place == TablePlace::RowStart) {

@@ -3,6 +3,7 @@
 // arguments against it before they stream the slide.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,13 @@ struct CellMergeFlags {
 
 CellMergeFlags extract_cell_merge_flags(const XmlEvent& cell_tag);
 
+// The size tag (`a:ext` of the `p:xfrm`) of the graphic frame a table sits
+// in: where its start tag begins in the slide, and its `cx`.
+struct TableFrameWidth {
+    std::size_t offset = 0;
+    std::uint64_t cx = 0;
+};
+
 struct TableInspection {
     std::vector<std::uint64_t> grid_column_widths;  // `w` of each gridCol, 0 when unreadable
     std::vector<std::uint64_t> row_heights;          // `h` of each tr, 0 when unreadable
@@ -35,6 +43,8 @@ struct TableInspection {
     std::vector<std::vector<CellMergeFlags>> cells;
     std::uint64_t grid_column_count = 0;
     std::uint64_t row_count = 0;
+    // nullopt when the table is not in a graphic frame with a readable size.
+    std::optional<TableFrameWidth> frame_width;
 };
 
 // The table at `table_index` (tables counted over the whole slide, see

@@ -1,6 +1,9 @@
 #include "table_structure.hpp"
 
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "table_inspection.hpp"
 #include "text_xml_helpers.hpp"
@@ -51,6 +54,35 @@ bool column_insert_cuts_merge(const TableInspection& table, std::uint64_t column
             if (column == column_index && cell.h_merge) return true;
         }
     return false;
+}
+
+// The sum of the widths, nullopt when it does not fit 64 bits.
+std::optional<std::uint64_t> total_width(const std::vector<std::uint64_t>& widths) {
+    std::uint64_t total = 0;
+    for (std::uint64_t width : widths) {
+        if (width > std::numeric_limits<std::uint64_t>::max() - total) return std::nullopt;
+        total += width;
+    }
+    return total;
+}
+
+// The frame's new `cx` when the grid's widths go from `before` to `after`:
+// only for a frame as wide as its grid, which then stays so; a frame that
+// was already wider or narrower is left alone.
+std::optional<std::string> new_frame_width(const TableInspection& table, const std::vector<std::uint64_t>& after) {
+    const std::optional<std::uint64_t> old_total = total_width(table.grid_column_widths);
+    const std::optional<std::uint64_t> new_total = total_width(after);
+    if (!table.frame_width || !old_total || !new_total || table.frame_width->cx != *old_total) return std::nullopt;
+    return std::to_string(*new_total);
+}
+
+// Writes the frame's size tag with the new `cx` when `event` is that tag.
+bool rewrite_frame_width(XmlEventWriter& writer, const XmlEvent& event, const TableInspection& table,
+                         const std::optional<std::string>& cx) {
+    if (!cx || !event.is_element_start() || event.offset != table.frame_width->offset) return false;
+    const XmlAttributePatch pairs[] = {{"cx", *cx}};
+    writer.write_rebuilt(event, rewrite_event_attributes(event, pairs));
+    return true;
 }
 
 // Drops the element whose start `event` is, with all of its content.
@@ -151,13 +183,17 @@ Result<TableEdit> insert_table_column_in_slide(std::string_view slide, std::uint
     std::uint64_t width = default_table_column_width;
     if (column_index > 0) width = table.grid_column_widths[column_index - 1];
     else if (!table.grid_column_widths.empty()) width = table.grid_column_widths.front();
+    std::vector<std::uint64_t> widths = table.grid_column_widths;
+    widths.insert(widths.begin() + column_index, width);
+    const std::optional<std::string> frame_cx = new_frame_width(table, widths);
 
     XmlEventWriter writer(slide.size() + 512 + table.row_count * 160);
     TableCursor cursor(table_index);
     std::uint64_t count = 0;
     bool written_in_part = false;  // in the grid or the current row
-    const auto handle = [&](XmlStreamReader&, const XmlEvent&, const TableStep& step,
+    const auto handle = [&](XmlStreamReader&, const XmlEvent& event, const TableStep& step,
                             const TableMarkupPlace& place) -> Result<bool> {
+        if (rewrite_frame_width(writer, event, table, frame_cx)) return true;
         switch (step.place) {
         case TablePlace::TableStart:
         case TablePlace::RowStart:
@@ -197,12 +233,16 @@ Result<TableEdit> delete_table_column_in_slide(std::string_view slide, std::uint
         if (column_index < table.cells[row].size() && is_merged(table.cells[row][column_index]))
             return ZandrelError::invalid_input("cannot delete column " + std::to_string(column_index) +
                                                " because it contains merged cells at row " + std::to_string(row));
+    std::vector<std::uint64_t> widths = table.grid_column_widths;
+    widths.erase(widths.begin() + column_index);
+    const std::optional<std::string> frame_cx = new_frame_width(table, widths);
 
     XmlEventWriter writer(slide.size());
     TableCursor cursor(table_index);
     std::uint64_t count = 0;
     const auto handle = [&](XmlStreamReader& reader, const XmlEvent& event, const TableStep& step,
                             const TableMarkupPlace&) -> Result<bool> {
+        if (rewrite_frame_width(writer, event, table, frame_cx)) return true;
         const bool at_column = step.place == TablePlace::GridColumn || step.place == TablePlace::CellStart;
         if (!at_column || step.column != column_index) return false;
         ZANDREL_CHECK(drop_element(reader, event, cursor, step));

@@ -48,14 +48,16 @@ Result<TableEdit> delete_table_row_in_slide(std::string_view slide, std::uint64_
 // A grid column and an empty cell in every row at `column_index` (the grid
 // column count appends), as wide as the column to its left (the first column
 // at index 0; 2743200 in a table without columns). A row with fewer cells
-// than the index gets none. The graphic frame's size is left as it was.
+// than the index gets none. A graphic frame exactly as wide as the grid
+// (`a:ext cx` of its `p:xfrm`) is widened with it; any other is left alone.
 // Errors: "table column index {} out of range (table has {} columns)";
 // "cannot insert column {} through merged cells" when a grid span crosses
 // the index or a cell there continues a horizontal merge.
 Result<TableEdit> insert_table_column_in_slide(std::string_view slide, std::uint64_t table_index,
                                                std::uint64_t column_index);
 
-// Drops the grid column and every row's cell at `column_index`. Errors:
+// Drops the grid column and every row's cell at `column_index`, narrowing a
+// graphic frame exactly as wide as the grid with it. Errors:
 // "cannot delete the only column of a table"; "table column index {} out of
 // range (table has {} columns)"; "cannot delete column {} because it
 // contains merged cells at row {}" for the first row whose cell there spans

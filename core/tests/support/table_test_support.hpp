@@ -60,11 +60,11 @@ inline std::string table_xml(const TableShape& shape) {
     return xml + "</a:tbl>";
 }
 
-// A graphic frame holding `table` (markup of an `a:tbl`).
-inline std::string table_frame(std::string_view table) {
+// A graphic frame `cx` wide holding `table` (markup of an `a:tbl`).
+inline std::string table_frame(std::string_view table, std::uint64_t cx = 9144000) {
     return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"5\" name=\"Table\"/><p:cNvGraphicFramePr/>"
-           "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2100\" cy=\"1100\"/></p:xfrm>"
-           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" +
+           "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           std::to_string(cx) + "\" cy=\"1100\"/></p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" +
            std::string(table) + "</a:graphicData></a:graphic></p:graphicFrame>";
 }
 

@@ -190,8 +190,35 @@ TEST(TableStructureTest, NewColumnCopiesTheWidthToItsLeft) {
     EXPECT_NE(edit.xml.find(std::string("r3c0</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>") + empty_cell +
                             "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>r3c1"),
               std::string::npos);
-    // The frame keeps its size: widths are the table's own business.
-    EXPECT_NE(edit.xml.find("<a:ext cx=\"2100\" cy=\"1100\"/>"), std::string::npos);
+}
+
+TEST(TableStructureTest, AFrameAsWideAsItsGridFollowsColumnEdits) {
+    // Columns 1000 and 1100 wide.
+    const std::string table = testing::table_xml({2, 2, {}});
+    const std::string fitting = text_slide(table_frame(table, 2100));
+    const TableEdit wider = edited(insert_table_column_in_slide(fitting, 0, 2));
+    EXPECT_EQ(wider.count, 3u);
+    std::string expected = fitting;
+    expected.replace(expected.find("cx=\"2100\""), 9, "cx=\"3200\"");
+    expected.insert(expected.find("</a:tblGrid>"), "<a:gridCol w=\"1100\"/>");
+    for (std::size_t at = expected.find("</a:tr>"); at != std::string::npos;
+         at = expected.find("</a:tr>", at + sizeof empty_cell + 6))
+        expected.insert(at, empty_cell);
+    EXPECT_EQ(wider.xml, expected);
+    const TableEdit narrower = edited(delete_table_column_in_slide(fitting, 0, 0));
+    EXPECT_NE(narrower.xml.find("<a:ext cx=\"1100\" cy=\"1100\"/>"), std::string::npos);
+    // A frame of its own size keeps it, and only the frame around the
+    // chosen table changes.
+    const std::string loose = text_slide(table_frame(table, 5000) + table_frame(table, 2100));
+    const TableEdit first = edited(insert_table_column_in_slide(loose, 0, 0));
+    EXPECT_NE(first.xml.find("<a:ext cx=\"5000\" cy=\"1100\"/>"), std::string::npos);
+    EXPECT_NE(first.xml.find("<a:ext cx=\"2100\" cy=\"1100\"/>"), std::string::npos);
+    const TableEdit second = edited(insert_table_column_in_slide(loose, 1, 0));
+    EXPECT_NE(second.xml.find("<a:ext cx=\"5000\" cy=\"1100\"/>"), std::string::npos);
+    EXPECT_NE(second.xml.find("<a:ext cx=\"3100\" cy=\"1100\"/>"), std::string::npos);
+    // Row edits leave the width alone.
+    EXPECT_EQ(edited(insert_table_row_in_slide(fitting, 0, 0)).xml.find("cx=\"2100\""),
+              fitting.find("cx=\"2100\""));
 }
 
 TEST(TableStructureTest, TablesWithoutSizesTakeTheDefaults) {
