@@ -125,6 +125,18 @@ TEST(TableCellMergeTest, RangesThatWouldBreakTheGridAreRefused) {
     }
 }
 
+TEST(TableCellMergeTest, SpansFromTheFileCannotWrapAround) {
+    // A row span of 2^64-1 from row 1 reaches past the last index; it still
+    // covers row 2 and lies partly outside any range that starts below it.
+    const std::string slide = text_slide(table_frame(
+        "<a:tbl><a:tblGrid><a:gridCol/></a:tblGrid><a:tr><a:tc/></a:tr>"
+        "<a:tr><a:tc rowSpan=\"18446744073709551615\"/></a:tr><a:tr><a:tc/></a:tr></a:tbl>"));
+    EXPECT_EQ(error_text(set_table_cell_merge_in_slide(slide, 0, {2, 2, 0, 0}, "split", {})),
+              "invalid input: table merge range is invalid: the merged cell at row 1 column 0 lies partly outside the "
+              "range");
+    EXPECT_EQ(edited(set_table_cell_merge_in_slide(slide, 0, {0, 0, 0, 0}, "split", {})).count, 1u);
+}
+
 TEST(TableCellMergeTest, MissingTableLeavesTheSlideAlone) {
     const std::string slide = table_slide({2, 2, {}});
     const TableEdit edit = edited(set_table_cell_merge_in_slide(slide, 1, {0, 1, 0, 1}, "merge", {"x"}));
