@@ -23,10 +23,12 @@ void DrawingmlTags::write_declaration(XmlEventWriter& writer) const {
     writer.write_raw("\"");
 }
 
-void DrawingmlTags::open(XmlEventWriter& writer, std::string_view local_name) const {
+void DrawingmlTags::open(XmlEventWriter& writer, std::string_view local_name,
+                         std::string_view attributes) const {
     writer.write_raw("<");
     write_name(writer, local_name);
     write_declaration(writer);
+    writer.write_raw(attributes);
     writer.write_raw(">");
 }
 
@@ -36,10 +38,12 @@ void DrawingmlTags::close(XmlEventWriter& writer, std::string_view local_name) c
     writer.write_raw(">");
 }
 
-void DrawingmlTags::empty(XmlEventWriter& writer, std::string_view local_name) const {
+void DrawingmlTags::empty(XmlEventWriter& writer, std::string_view local_name,
+                          std::string_view attributes) const {
     writer.write_raw("<");
     write_name(writer, local_name);
     write_declaration(writer);
+    writer.write_raw(attributes);
     writer.write_raw("/>");
 }
 

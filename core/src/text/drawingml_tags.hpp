@@ -30,9 +30,13 @@ public:
     // markup stands on its own whatever `a` means around it.
     static DrawingmlTags in_scope(const XmlNamespaceScope& scope, std::size_t content_depth);
 
-    void open(XmlEventWriter& writer, std::string_view local_name) const;   // <x:name>
+    // `attributes` is written as given, as `XmlElementBuilder::attribute_text`
+    // builds it (" key=\"value\"" each).
+    void open(XmlEventWriter& writer, std::string_view local_name,
+              std::string_view attributes = {}) const;                      // <x:name attrs>
     void close(XmlEventWriter& writer, std::string_view local_name) const;  // </x:name>
-    void empty(XmlEventWriter& writer, std::string_view local_name) const;  // <x:name/>
+    void empty(XmlEventWriter& writer, std::string_view local_name,
+               std::string_view attributes = {}) const;                     // <x:name attrs/>
 
     // The tags for elements inside one written with these: a declaration the
     // outer element made is in force there.
