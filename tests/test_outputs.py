@@ -148,6 +148,12 @@ PLAIN_VALUES = {
     "prog_id": "Package",
     "icon_cx_emu": 10,
     "icon_cy_emu": 10,
+    "table_index": 0,
+    "row_index": 0,
+    "col_index": 0,
+    "rows": 2,
+    "cols": 2,
+    "cell_texts_json": '[[0, 0, "Hi"]]',
 }
 # The files a caller hands over to be stored in the package.
 FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")
