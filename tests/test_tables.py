@@ -156,43 +156,58 @@ def with_tables(rows):
 
 
 NEW = "Zandrel cell & <text>"
+GRID = [[EXPECTED.get((r, c), "") for c in range(4)] for r in range(3)]
 
 
-def slide_part(deck, slide_index):
-    return pptx.Presentation(str(deck)).slides[slide_index].part.partname.lstrip("/")
+def summary_tables(deck, slide_index):
+    return json.loads(zn.summarize_slide_at_index_json(str(deck), slide_index))["tables"]
 
 
 def first_table_slide(deck):
-    for index, slide in enumerate(pptx.Presentation(str(deck)).slides):
-        if tables(slide):
-            return index
-    return None
+    """(slide index, tables) of the first slide with tables, as the summary
+    lists them."""
+    for index in range(len(json.loads(zn.summarize_presentation_json(str(deck)))["slides"])):
+        found = summary_tables(deck, index)
+        if found:
+            return index, found
+    return None, []
+
+
+def assert_replaced(text):
+    """The new text first, then only the emptied paragraphs and breaks."""
+    assert text.startswith(NEW) and set(text[len(NEW):]) <= {"\n", "\v"}, text
 
 
 @pytest.mark.parametrize("deck", corpus_sample(with_tables))
 def test_tables_on_real_decks(deck, tmp_path):
-    if not python_pptx_reads(deck):
-        pytest.skip("python-pptx does not read this deck")
-    slide_index = first_table_slide(deck)
-    assert slide_index is not None, "the manifest lists a table python-pptx does not find"
-    before = tables(pptx.Presentation(str(deck)).slides[slide_index])
+    reads = python_pptx_reads(deck)
+    slide_index, before = first_table_slide(deck)
+    assert before, "the manifest lists a table the summary does not find"
+    if reads:
+        assert len(tables(pptx.Presentation(str(deck)).slides[slide_index])) == len(before)
 
     added = tmp_path / "added.pptx"
     result = add_table(deck, added, slide_index=slide_index)
     assert result["table_index"] == len(before)
-    check_new_table(added, slide_index, result, 3, 4, EXPECTED)
-    assert_entries_kept(deck, added, {result["slide_part"]}, [])
+    assert summary_tables(added, slide_index) == before + [{"rows": GRID, "row_count": 3, "col_count": 4}]
+    if reads:
+        check_new_table(added, slide_index, result, 3, 4, EXPECTED)
+    part = result["slide_part"]
+    assert_entries_kept(deck, added, {part}, [])
 
     # the last cell of the deck's own first table's last row: the text goes
     # into its first paragraph, every other text of the cell is emptied
-    table = before[0].table
-    row = len(table.rows) - 1
-    col = len(table.rows[row].cells) - 1
+    row = before[0]["row_count"] - 1
+    col = len(before[0]["rows"][row]) - 1
     replaced = tmp_path / "replaced.pptx"
     result = json.loads(zn.replace_table_cell_text_json(str(deck), str(replaced), slide_index, 0, row, col, NEW))
     assert result["replacements"] == 1
-    text = tables(pptx.Presentation(str(replaced)).slides[slide_index])[0].table.cell(row, col).text
-    assert text.startswith(NEW) and set(text[len(NEW):]) <= {"\n", "\v"}, text
-    assert_entries_kept(deck, replaced, {slide_part(deck, slide_index)}, [], raw=False)
+    after = summary_tables(replaced, slide_index)
+    assert_replaced(after[0]["rows"][row][col])
+    after[0]["rows"][row][col] = before[0]["rows"][row][col]
+    assert after == before
+    if reads:
+        assert_replaced(tables(pptx.Presentation(str(replaced)).slides[slide_index])[0].table.cell(row, col).text)
+    assert_entries_kept(deck, replaced, {part}, [], raw=False)
     if VALIDATOR.exists():
         assert_adds_no_problem(deck, [added, replaced])
