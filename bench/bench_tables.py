@@ -81,7 +81,7 @@ def run(decks):
         ("add_slide_table_json, 3 x 4", f"{media_best['add']:.3f} s"),
         ("add / cp (<= 1.2)", f"{media_best['add'] / media_best['cp']:.2f}x"),
         ("xml-heavy deck", f"{xml.stat().st_size / 1e6:.1f} MB"),
-        (f"zandrel add_slide_table_with_cell_texts_json, {ROWS} x {COLS}", f"{xml_best['zandrel']:.4f} s"),
+        (f"zandrel add with cell texts, {ROWS} x {COLS}", f"{xml_best['zandrel']:.4f} s"),
         ("python-pptx open, add_table, fill, save", f"{xml_best['python-pptx']:.3f} s"),
         ("speed-up over python-pptx (>= 30)", f"{xml_best['python-pptx'] / xml_best['zandrel']:.0f}x"),
     ])

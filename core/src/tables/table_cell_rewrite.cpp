@@ -14,7 +14,13 @@ std::string named_like(std::string_view qualified, std::string_view local) {
     return std::string(qualified.substr(0, colon + 1)).append(local);
 }
 
-std::string start_tag(const XmlEvent& event) { return "<" + std::string(event.name) + std::string(event.attributes) + ">"; }
+// The start tag of a start or self-closing element as read.
+void write_start_tag(XmlEventWriter& writer, const XmlEvent& event) {
+    writer.write_raw("<");
+    writer.write_raw(event.name);
+    writer.write_raw(event.attributes);
+    writer.write_raw(">");
+}
 
 // The depth of the element an event starts or ends, the root being 1.
 std::size_t element_depth(const XmlEvent& event, const XmlStreamReader& reader) {
@@ -67,7 +73,7 @@ private:
                 return false;
             }
             // a self-closing cell: opened, given a body, closed
-            writer_.write_raw(start_tag(event));
+            write_start_tag(writer_, event);
             write_body(event.name);
             writer_.write_end(event.name);
             return true;
@@ -100,7 +106,7 @@ private:
         if (depth == cell_depth_ + 1 && local == "txBody") {
             body_seen_ = true;
             if (open) return false;
-            writer_.write_raw(start_tag(event));
+            write_start_tag(writer_, event);
             write_body_content(event.name);
             writer_.write_end(event.name);
             return true;
@@ -115,7 +121,7 @@ private:
                 in_first_paragraph_ = true;
                 return false;
             }
-            writer_.write_raw(start_tag(event));
+            write_start_tag(writer_, event);
             write_run(event.name, {});
             writer_.write_end(event.name);
             return true;
@@ -128,7 +134,7 @@ private:
     Result<bool> text_element(const XmlEvent& event, bool open) {
         if (!open) {
             if (written_) return false;
-            writer_.write_raw(start_tag(event));
+            write_start_tag(writer_, event);
         } else {
             writer_.write_event(event);
             ZANDREL_CHECK(skip_current_element(reader_));
@@ -150,8 +156,12 @@ private:
             children = inner.substr(0, inner.rfind('<'));
         }
         const std::string properties = named_like(event.name, "rPr");
-        std::string run_properties = "<" + properties + std::string(event.attributes);
-        run_properties += children.empty() ? "/>" : ">" + std::string(children) + "</" + properties + ">";
+        std::string run_properties = "<";
+        run_properties.append(properties).append(event.attributes);
+        if (children.empty())
+            run_properties.append("/>");
+        else
+            run_properties.append(">").append(children).append("</").append(properties).append(">");
         write_run(event.name, run_properties);
         writer_.write_raw(element);
         return true;
@@ -161,9 +171,9 @@ private:
     void write_run(std::string_view sibling, std::string_view properties) {
         const std::string run = named_like(sibling, "r");
         const std::string text = named_like(sibling, "t");
-        writer_.write_raw("<" + run + ">");
+        writer_.write_start(XmlElementBuilder(run));
         writer_.write_raw(properties);
-        writer_.write_raw("<" + text + ">");
+        writer_.write_start(XmlElementBuilder(text));
         writer_.write_raw(escaped_);
         writer_.write_end(text);
         writer_.write_end(run);
@@ -172,19 +182,20 @@ private:
 
     void write_paragraph(std::string_view sibling) {
         const std::string paragraph = named_like(sibling, "p");
-        writer_.write_raw("<" + paragraph + ">");
+        writer_.write_start(XmlElementBuilder(paragraph));
         write_run(sibling, {});
         writer_.write_end(paragraph);
     }
 
     void write_body_content(std::string_view sibling) {
-        writer_.write_raw("<" + named_like(sibling, "bodyPr") + "/><" + named_like(sibling, "lstStyle") + "/>");
+        writer_.write_empty(XmlElementBuilder(named_like(sibling, "bodyPr")));
+        writer_.write_empty(XmlElementBuilder(named_like(sibling, "lstStyle")));
         write_paragraph(sibling);
     }
 
     void write_body(std::string_view sibling) {
         const std::string body = named_like(sibling, "txBody");
-        writer_.write_raw("<" + body + ">");
+        writer_.write_start(XmlElementBuilder(body));
         write_body_content(sibling);
         writer_.write_end(body);
     }
