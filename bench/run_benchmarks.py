@@ -16,6 +16,7 @@ import bench_media  # noqa: E402
 import bench_shapes  # noqa: E402
 import bench_slides  # noqa: E402
 import bench_summaries  # noqa: E402
+import bench_tables  # noqa: E402
 import bench_text  # noqa: E402
 from make_decks import ensure_decks  # noqa: E402
 
@@ -45,6 +46,7 @@ def main():
     bench_text.run(decks)
     bench_shapes.run(decks)
     bench_media.run(decks)
+    bench_tables.run(decks)
 
 
 if __name__ == "__main__":

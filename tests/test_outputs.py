@@ -28,6 +28,8 @@ EDITS = {
     "delete slide": lambda i, o: zn.delete_slide_json(i, o, SLIDE1),
     "replace text": lambda i, o: zn.replace_slide_text_json(i, o, "Hello", "Bye"),
     "set shape text": lambda i, o: zn.set_slide_shape_text_at_index_json(i, o, 0, 0, "Bye"),
+    "add table": lambda i, o: zn.add_slide_table_with_cell_texts_json(i, o, 0, 2, 2, 0, 0, 10, 10, '[[0, 0, "Hi"]]'),
+    "replace cell text": lambda i, o: zn.replace_table_cell_text_json(i, o, 0, 0, 0, 0, "Bye"),
 }
 
 
@@ -148,6 +150,12 @@ PLAIN_VALUES = {
     "prog_id": "Package",
     "icon_cx_emu": 10,
     "icon_cy_emu": 10,
+    "table_index": 0,
+    "row_index": 0,
+    "col_index": 0,
+    "rows": 2,
+    "cols": 2,
+    "cell_texts_json": '[[0, 0, "Hi"]]',
 }
 # The files a caller hands over to be stored in the package.
 FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")

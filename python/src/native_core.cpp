@@ -1,4 +1,4 @@
-// Inspection, summaries, slide lifecycle and text entry points.
+// Inspection, summaries, slide lifecycle, text and table entry points.
 #include "entry_points.hpp"
 #include "package_mutation_slide_delete.hpp"
 #include "package_mutation_slide_duplicate.hpp"
@@ -6,6 +6,7 @@
 #include "package_reader.hpp"
 #include "package_writer.hpp"
 #include "summary_package_extract.hpp"
+#include "table_operations.hpp"
 #include "text_rewrite_package.hpp"
 
 namespace zandrel::python {
@@ -43,6 +44,9 @@ std::span<const EntryPoint> native_core_entry_points() {
         entry<SetSlideShapeTextAtIndex>("set_slide_shape_text_at_index_json", set_slide_shape_text_at_index),
         entry<SetSlideShapeParagraphTextAtIndex>("set_slide_shape_paragraph_text_at_index_json",
                                                  set_slide_shape_paragraph_text_at_index),
+        entry<ReplaceTableCellText>("replace_table_cell_text_json", replace_table_cell_text),
+        entry<AddSlideTable>("add_slide_table_json", add_slide_table_impl),
+        entry<AddSlideTableWithCellTexts>("add_slide_table_with_cell_texts_json", add_slide_table_impl),
     };
     return entries;
 }
