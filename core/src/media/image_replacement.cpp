@@ -31,16 +31,12 @@ struct FoundLinks {
     std::vector<std::string> external_targets;
 };
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // Only a media part may take a caller's bytes: never the content-type map,
 // a relationship part or an XML part, whatever a relationship claims.
 bool is_media_part(std::string_view part, std::string_view content_types) {
     const std::string folded = fold_part_name(part);
-    if (folded == fold_part_name(content_types_part) || ends_with(folded, ".rels") ||
-        folded.find("_rels/") != std::string::npos || ends_with(folded, ".xml"))
+    if (folded == fold_part_name(content_types_part) || folded.ends_with(".rels") ||
+        folded.find("_rels/") != std::string::npos || folded.ends_with(".xml"))
         return false;
     if (folded.starts_with("ppt/media/")) return true;
     const std::optional<std::string> type = part_content_type(content_types, part);

@@ -25,8 +25,6 @@ namespace zandrel {
 namespace {
 
 inline constexpr std::string_view ole_object_content_type = "application/vnd.openxmlformats-officedocument.oleObject";
-// imgW and imgH are 32-bit ints in the schema
-inline constexpr std::uint64_t max_icon_extent_emu = 2147483647;
 
 // A caller's picture: its file, normalised extension and media type. The
 // built-in PNG stands in where the caller may give none.
@@ -63,12 +61,8 @@ struct SlideEdit {
     // The next free relationship id, then the relationship added.
     Result<std::string> add_relationship_of(std::string_view type, std::string_view target_part) {
         ZANDREL_TRY(std::string id, next_relationship_id(relationships));
-        const std::string target = make_relative_target(slide_part, target_part);
-        if (type == image_relationship_type) {
-            ZANDREL_TRY(relationships, add_image_relationship(relationships, id, target));
-        } else {
-            ZANDREL_TRY(relationships, add_relationship(relationships, id, type, target));
-        }
+        ZANDREL_TRY(relationships,
+                    add_relationship(relationships, id, type, make_relative_target(slide_part, target_part)));
         return id;
     }
 
@@ -89,19 +83,16 @@ struct SlideEdit {
 // or a second entry of its name written).
 Result<SlideEdit> open_slide_edit(const std::string& input, std::uint64_t slide_index) {
     ZANDREL_TRY(ZipReader archive, open_package(input));
-    ZANDREL_TRY(std::optional<std::string> part, slide_part_at_index(archive, slide_index, PartReading::Strict));
-    if (!part) return ZandrelError::invalid_input("slide index " + std::to_string(slide_index) + " was not found");
-    ZANDREL_TRY(std::optional<std::string> slide, read_archive_text(archive, *part));
-    if (!slide) return ZandrelError::invalid_input("slide part " + *part + " was not found");
-    std::string relationships_part = relationship_part_name(*part);
+    ZANDREL_TRY(SlideText slide, read_slide_at_index(archive, slide_index));
+    std::string relationships_part = relationship_part_name(slide.part);
     ZANDREL_TRY(std::optional<std::string> relationships, read_archive_text(archive, relationships_part));
     if (relationships) ZANDREL_CHECK(parse_relationships_strict(*relationships));
     ZANDREL_TRY(std::optional<std::string> content_types, read_archive_text(archive, content_types_part));
     if (!content_types) return ZandrelError::invalid_input("[Content_Types].xml was not found");
     const bool had_relationships = relationships.has_value();
     return SlideEdit{std::move(archive),
-                     std::move(*part),
-                     std::move(*slide),
+                     std::move(slide.part),
+                     std::move(slide.text),
                      std::move(relationships_part),
                      had_relationships,
                      had_relationships ? std::move(*relationships) : empty_relationships_xml(),
@@ -150,12 +141,6 @@ Status check_mime_type(std::string_view mime_type) {
         mime_type.find_first_of(" \t\r\n") < slash || !check_xml_text(mime_type))
         return ZandrelError::invalid_input("mime_type is not a media type: " + std::string(mime_type));
     return {};
-}
-
-Status check_icon_extent(std::string_view name, std::uint64_t value) {
-    if (value <= max_icon_extent_emu) return {};
-    return ZandrelError::invalid_input(std::string(name) + " " + std::to_string(value) +
-                                       " is outside the range 0 to " + std::to_string(max_icon_extent_emu));
 }
 
 }  // namespace
@@ -227,8 +212,8 @@ Result<MovieAddSummary> add_slide_movie(const AddMovie& request) {
 
 Result<OleObjectAddSummary> add_slide_ole_object_with_target(const AddOleObject& request) {
     ZANDREL_CHECK(check_rect(request.box));
-    ZANDREL_CHECK(check_icon_extent("icon_cx_emu", request.icon_cx_emu));
-    ZANDREL_CHECK(check_icon_extent("icon_cy_emu", request.icon_cy_emu));
+    ZANDREL_CHECK(check_extent32("icon_cx_emu", request.icon_cx_emu));
+    ZANDREL_CHECK(check_extent32("icon_cy_emu", request.icon_cy_emu));
     ZANDREL_CHECK(check_xml_text(request.prog_id));
     // the object is stored as oleObjectN.bin whatever its own name: its
     // extension plays no role

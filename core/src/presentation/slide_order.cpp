@@ -133,4 +133,12 @@ Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive,
     return std::optional<std::string>{std::move(slides[index])};
 }
 
+Result<SlideText> read_slide_at_index(const ZipReader& archive, std::uint64_t index) {
+    ZANDREL_TRY(std::optional<std::string> part, slide_part_at_index(archive, index, PartReading::Strict));
+    if (!part) return ZandrelError::invalid_input("slide index " + std::to_string(index) + " was not found");
+    ZANDREL_TRY(std::optional<std::string> text, read_archive_text(archive, *part));
+    if (!text) return ZandrelError::invalid_input("slide part " + *part + " was not found");
+    return SlideText{std::move(*part), std::move(*text)};
+}
+
 }  // namespace zandrel

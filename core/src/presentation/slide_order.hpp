@@ -59,6 +59,18 @@ Result<std::vector<std::string>> slide_parts(const ZipReader& archive, PartReadi
 Result<std::optional<std::string>> slide_part_at_index(const ZipReader& archive, std::uint64_t index,
                                                        PartReading reading);
 
+// A slide an edit rewrites: its part name and text.
+struct SlideText {
+    std::string part;
+    std::string text;
+};
+
+// The slide at `index` in presentation order, read strictly as an edit
+// needs it. Errors: those of `slide_parts` and `read_archive_text`;
+// InvalidInput "slide index {index} was not found" or "slide part {name} was
+// not found".
+Result<SlideText> read_slide_at_index(const ZipReader& archive, std::uint64_t index);
+
 // The unescaped values of every attribute longer than two characters ending
 // in ":id" of every element of local name `element` (any prefix), in document
 // order ("" for a value that does not unescape). Xml with the reader's

@@ -46,6 +46,10 @@ Status check_extent(std::string_view name, std::int64_t value) { return check_ra
 
 Status check_extent(std::string_view name, std::uint64_t value) { return check_range(name, value, 0, max_extent_emu); }
 
+Status check_extent32(std::string_view name, std::uint64_t value) {
+    return check_range(name, value, 0, max_extent32_emu);
+}
+
 Status check_rect(const Rect& rect, std::string_view prefix) { return check_basic_rect(rect, prefix); }
 
 Status check_rect(const SignedRect& rect, std::string_view prefix) { return check_basic_rect(rect, prefix); }

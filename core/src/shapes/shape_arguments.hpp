@@ -103,5 +103,9 @@ Status check_coordinate(std::string_view name, std::int64_t value);
 Status check_coordinate(std::string_view name, std::uint64_t value);
 Status check_extent(std::string_view name, std::int64_t value);
 Status check_extent(std::string_view name, std::uint64_t value);
+// An extent held in 32 bits (ST_PositiveCoordinate32: an OLE object's imgW
+// and imgH), 0 to max_extent32_emu, with the same message.
+inline constexpr std::int64_t max_extent32_emu = 2147483647;
+Status check_extent32(std::string_view name, std::uint64_t value);
 
 }  // namespace zandrel

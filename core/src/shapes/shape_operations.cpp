@@ -13,33 +13,19 @@
 #include "slide_order.hpp"
 
 namespace zandrel {
-namespace {
 
-using SlideSplice = std::function<Result<SplicedSlide>(std::string_view slide)>;
-
-// A package written with one slide spliced, not yet at its output path.
-struct SplicedPackage {
-    WrittenPackage written;
-    std::string slide_part;
-    std::uint64_t shape_id = 0;
-};
-
-// Creates the output's folders, finds the slide in presentation order, reads
-// it strictly, splices it and writes the package with only that part
-// replaced; every other entry is copied raw.
 Result<SplicedPackage> splice_slide_part(const std::string& input, const std::string& output,
                                          std::uint64_t slide_index, const SlideSplice& splice) {
     ZANDREL_CHECK(create_parent_directories(output));
     ZANDREL_TRY(ZipReader archive, open_package(input));
-    ZANDREL_TRY(std::optional<std::string> part, slide_part_at_index(archive, slide_index, PartReading::Strict));
-    if (!part)
-        return ZandrelError::invalid_input("slide index " + std::to_string(slide_index) + " was not found");
-    ZANDREL_TRY(std::optional<std::string> slide, read_archive_text(archive, *part));
-    if (!slide) return ZandrelError::invalid_input("slide part " + *part + " was not found");
-    ZANDREL_TRY(SplicedSlide spliced, splice(*slide));
-    ZANDREL_TRY(WrittenPackage written, write_package_with_replaced_part(archive, output, *part, std::move(spliced.xml)));
-    return SplicedPackage{std::move(written), std::move(*part), spliced.shape_id};
+    ZANDREL_TRY(SlideText slide, read_slide_at_index(archive, slide_index));
+    ZANDREL_TRY(SplicedSlide spliced, splice(slide.text));
+    ZANDREL_TRY(WrittenPackage written,
+                write_package_with_replaced_part(archive, output, slide.part, std::move(spliced.xml)));
+    return SplicedPackage{std::move(written), std::move(slide.part), spliced.shape_id};
 }
+
+namespace {
 
 Result<SplicedPackage> add_shapes(const std::string& input, const std::string& output, std::uint64_t slide_index,
                                   const ShapeTarget& target, const NewShapes& shapes) {

@@ -9,11 +9,33 @@
 // not there (messages of the splice); Io, Zip and Xml from the package.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "package_writer.hpp"
 #include "result.hpp"
 #include "shape_records.hpp"
 #include "shape_requests.hpp"
+#include "shape_splice.hpp"
 
 namespace zandrel {
+
+using SlideSplice = std::function<Result<SplicedSlide>(std::string_view slide)>;
+
+// A package written with one slide spliced, not yet at its output path.
+struct SplicedPackage {
+    WrittenPackage written;
+    std::string slide_part;
+    std::uint64_t shape_id = 0;
+};
+
+// Creates the output's folders, finds the slide in presentation order
+// (`read_slide_at_index`), splices it and writes the package with only that
+// part replaced; every other entry is copied raw.
+Result<SplicedPackage> splice_slide_part(const std::string& input, const std::string& output,
+                                         std::uint64_t slide_index, const SlideSplice& splice);
 
 Result<TextBoxAddSummary> add_slide_text_box_impl(const AddTextBox& request);
 Result<AutoShapeAddSummary> add_slide_auto_shape_impl(const AddAutoShape& request);

@@ -13,13 +13,6 @@
 namespace zandrel {
 namespace {
 
-using SlideEdit = std::function<Result<SlideTextEdit>(std::string_view slide)>;
-
-struct PackageTextEdit {
-    WrittenPackage written;
-    std::uint64_t count = 0;
-};
-
 Status check_caller_texts(std::initializer_list<std::string_view> texts) {
     for (std::string_view text : texts) ZANDREL_CHECK(check_xml_text(text));
     return {};
@@ -30,10 +23,18 @@ ZandrelError slide_not_found(std::uint64_t slide_index) {
                                        " was not found");
 }
 
-// Runs the edit on each named part and writes the package with the parts
-// that changed.
-Result<PackageTextEdit> edit_parts(const ZipReader& archive, const std::string& output,
-                                   const std::vector<std::string>& parts, const SlideEdit& edit) {
+Result<PackageTextEdit> edit_slide_at_index(const std::string& input, const std::string& output,
+                                            std::uint64_t slide_index, const SlideEdit& edit) {
+    ZANDREL_TRY(ZipReader archive, open_package(input));
+    ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, slide_index, PartReading::Strict));
+    if (!slide) return slide_not_found(slide_index);
+    return edit_slide_parts(archive, output, {*slide}, edit);
+}
+
+}  // namespace
+
+Result<PackageTextEdit> edit_slide_parts(const ZipReader& archive, const std::string& output,
+                                         const std::vector<std::string>& parts, const SlideEdit& edit) {
     PackagePlan plan;
     plan.mode = WriteMode::ReEncode;
     std::uint64_t count = 0;
@@ -50,16 +51,6 @@ Result<PackageTextEdit> edit_parts(const ZipReader& archive, const std::string& 
     ZANDREL_TRY(WrittenPackage written, write_package(archive, output, plan));
     return PackageTextEdit{std::move(written), count};
 }
-
-Result<PackageTextEdit> edit_slide_at_index(const std::string& input, const std::string& output,
-                                            std::uint64_t slide_index, const SlideEdit& edit) {
-    ZANDREL_TRY(ZipReader archive, open_package(input));
-    ZANDREL_TRY(std::optional<std::string> slide, slide_part_at_index(archive, slide_index, PartReading::Strict));
-    if (!slide) return slide_not_found(slide_index);
-    return edit_parts(archive, output, {*slide}, edit);
-}
-
-}  // namespace
 
 Result<TextReplacementSummary> replace_slide_text_inner(const std::string& input,
                                                         const std::string& output,
@@ -80,7 +71,7 @@ Result<TextReplacementSummary> replace_slide_text_inner(const std::string& input
     // an empty search leaves every slide as it is, so none is even read
     if (search.empty()) searched.clear();
     ZANDREL_TRY(PackageTextEdit edited,
-                edit_parts(archive, output, searched, [&](std::string_view slide) {
+                edit_slide_parts(archive, output, searched, [&](std::string_view slide) {
                     return replace_text_nodes(slide, search, replacement);
                 }));
     const PackageFacts& facts = edited.written.facts;

@@ -28,11 +28,31 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+#include <vector>
+
+#include "package_writer.hpp"
 #include "request_fields.hpp"
 #include "result.hpp"
 #include "text_records.hpp"
+#include "text_rewrite.hpp"
 
 namespace zandrel {
+
+using SlideEdit = std::function<Result<SlideTextEdit>(std::string_view slide)>;
+
+// A package written with edited slides, not yet at its output path.
+struct PackageTextEdit {
+    WrittenPackage written;
+    std::uint64_t count = 0;  // what the edits counted, summed
+};
+
+// Runs `edit` on each named part that exists (a UTF-16 part is edited, and
+// written back, as UTF-8) and writes the package in the re-encode mode with
+// the parts whose edit counted something. Errors: Zip or Io reading a part,
+// the edit's, the writer's.
+Result<PackageTextEdit> edit_slide_parts(const ZipReader& archive, const std::string& output,
+                                         const std::vector<std::string>& parts, const SlideEdit& edit);
 
 // `replace_text_nodes` on every slide part of the package (each part named
 // like a slide, whether the presentation lists it or not), or only on the
