@@ -18,12 +18,21 @@
 //                               field's name (so `begin_` + `x_emu`)
 //   JsonValue<T>                text holding JSON, read into a T
 //
+// The JSON decoder (json_decoder.hpp) reads the same tables from JSON
+// objects, and further knows double, bool, std::map<std::string, T> (an
+// object), std::vector<T> of any of these, and tagged records (below). In
+// JSON a member that is not optional must be given unless its field is
+// `defaulted_field` (then it keeps its default); an optional one may be left
+// out or null unless its field is `required_field`.
+//
 // Members a table does not list keep their default: that is how two entry
 // points share one struct and differ in fixed arguments. Such a shared base
 // struct names itself `core_request`, and the structs derived from it, which
 // only replace `fields`, inherit that name: the operation takes the base.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -53,7 +62,11 @@ struct Field {
     Member Struct::*member;
     bool required = false;          // an optional member whose parameter is not
     Table table{};                  // for an argument group: its table, when not Member::fields
-    bool defaults_to_none = false;  // the parameter may be left out (then none)
+    bool defaults_to_none = false;  // the parameter may be left out (then none, or the default)
+    // For a signed integer: the values allowed, and how a refusal names them.
+    std::int64_t minimum = std::numeric_limits<std::int64_t>::min();
+    std::int64_t maximum = std::numeric_limits<std::int64_t>::max();
+    std::string_view range_description = {};
 };
 
 // A member set to a constant rather than read from a parameter: an entry
@@ -78,10 +91,20 @@ constexpr Field<Struct, Member> required_field(std::string_view name, Member Str
     return {name, member, true};
 }
 
-// An optional member whose parameter may be left out.
+// A member whose parameter may be left out: an optional one is then none,
+// any other keeps its default.
 template <class Struct, class Member>
 constexpr Field<Struct, Member> defaulted_field(std::string_view name, Member Struct::*member) {
     return {name, member, false, {}, true};
+}
+
+// A signed integer that must lie in [minimum, maximum]; `description` names
+// the range in a refusal ("an EMU offset", ...).
+template <class Struct>
+constexpr Field<Struct, std::int64_t> bounded_field(std::string_view name, std::int64_t Struct::*member,
+                                                    std::int64_t minimum, std::int64_t maximum,
+                                                    std::string_view description) {
+    return {name, member, false, {}, false, minimum, maximum, description};
 }
 
 // An argument group read with a table other than its own, as a group
@@ -103,6 +126,17 @@ constexpr auto field_table(Fields... fields) {
 
 template <class T>
 concept ArgumentGroup = requires { T::fields; };
+
+// A record that is one of several alternatives, told apart in JSON by the
+// text of its member `T::tag_key`: `T::alternatives` is a std::variant
+// whose types each name their tag text in `tag` and their fields in
+// `fields`. Alternatives are listed in the variant's order wherever a
+// message names them.
+template <class T>
+concept TaggedRecord = requires(T record) {
+    T::tag_key;
+    record.alternatives.index();
+};
 
 template <class F>
 inline constexpr bool is_fixed_field = false;

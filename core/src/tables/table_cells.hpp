@@ -2,7 +2,9 @@
 // slide's tree, and one cell's text replaced while the slide is streamed.
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,5 +62,20 @@ Result<SplicedSlide> add_table_to_slide_xml(std::string_view slide, std::uint64_
 Result<SlideTextEdit> replace_table_cell_text_in_slide(std::string_view slide, std::uint64_t table_index,
                                                        std::uint64_t row_index, std::uint64_t col_index,
                                                        std::string_view replacement);
+
+// One cell of a slide's tables, numbered as `replace_table_cell_text_in_slide`
+// numbers them.
+struct TableCellAddress {
+    std::uint64_t table = 0;
+    std::uint64_t row = 0;
+    std::uint64_t col = 0;
+    auto operator<=>(const TableCellAddress&) const = default;
+};
+
+// `replace_table_cell_text_in_slide` for every cell of the map in one pass
+// over the slide; the count is the number of cells written (cells that are
+// not there are passed over). Errors: those of the one-cell form.
+Result<SlideTextEdit> replace_table_cell_texts_in_slide(std::string_view slide,
+                                                        const std::map<TableCellAddress, std::string>& cells);
 
 }  // namespace zandrel
