@@ -11,6 +11,7 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+import bench_batch  # noqa: E402
 import bench_inspect  # noqa: E402
 import bench_media  # noqa: E402
 import bench_shapes  # noqa: E402
@@ -47,6 +48,7 @@ def main():
     bench_shapes.run(decks)
     bench_media.run(decks)
     bench_tables.run(decks)
+    bench_batch.run(decks)
 
 
 if __name__ == "__main__":

@@ -135,31 +135,37 @@ def _time_node(node_id, children="", attributes=' fill="hold"'):
             f'<p:childTnLst>{children}</p:childTnLst></p:cTn></p:par>')
 
 
-def animation_timing(shape_id):
-    """The timing PowerPoint writes for one fade-in of shape `shape_id` on a
-    click: the root time node (id 1) holds the main sequence, whose nested
-    time nodes (ids 2 to 7) each end in their own child list."""
-    target = f'<p:tgtEl><p:spTgt spid="{shape_id}"/></p:tgtEl>'
-    effects = (
-        f'<p:set><p:cBhvr><p:cTn id="6" dur="1" fill="hold"><p:stCondLst><p:cond delay="0"/></p:stCondLst>'
-        f'</p:cTn>{target}<p:attrNameLst><p:attrName>style.visibility</p:attrName></p:attrNameLst></p:cBhvr>'
-        '<p:to><p:strVal val="visible"/></p:to></p:set>'
-        f'<p:animEffect transition="in" filter="fade"><p:cBhvr><p:cTn id="7" dur="500"/>{target}</p:cBhvr>'
-        '</p:animEffect>'
-    )
-    click = _time_node(5, effects, ' presetID="10" presetClass="entr" presetSubtype="0" fill="hold" grpId="0"'
-                                   ' nodeType="clickEffect"')
+def animation_timing(*shape_ids):
+    """The timing PowerPoint writes for a fade-in of each shape on a click,
+    in turn: the root time node (id 1) holds the main sequence (id 2), whose
+    nested time nodes (ids 3 to 7 for the first shape, the next five for
+    each further one) each end in their own child list."""
+    clicks = ""
+    for number, shape_id in enumerate(shape_ids):
+        first = 3 + 5 * number
+        target = f'<p:tgtEl><p:spTgt spid="{shape_id}"/></p:tgtEl>'
+        effects = (
+            f'<p:set><p:cBhvr><p:cTn id="{first + 3}" dur="1" fill="hold"><p:stCondLst><p:cond delay="0"/>'
+            f'</p:stCondLst></p:cTn>{target}<p:attrNameLst><p:attrName>style.visibility</p:attrName></p:attrNameLst>'
+            '</p:cBhvr><p:to><p:strVal val="visible"/></p:to></p:set>'
+            f'<p:animEffect transition="in" filter="fade"><p:cBhvr><p:cTn id="{first + 4}" dur="500"/>{target}'
+            '</p:cBhvr></p:animEffect>'
+        )
+        click = _time_node(first + 2, effects, ' presetID="10" presetClass="entr" presetSubtype="0" fill="hold"'
+                                               ' grpId="0" nodeType="clickEffect"')
+        clicks += _time_node(first, _time_node(first + 1, click))
     sequence = (
         '<p:seq concurrent="1" nextAc="seek"><p:cTn id="2" dur="indefinite" nodeType="mainSeq"><p:childTnLst>'
-        f'{_time_node(3, _time_node(4, click))}</p:childTnLst></p:cTn>'
+        f'{clicks}</p:childTnLst></p:cTn>'
         '<p:prevCondLst><p:cond evt="onPrev" delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst>'
         '<p:nextCondLst><p:cond evt="onNext" delay="0"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:nextCondLst>'
         '</p:seq>'
     )
+    builds = "".join(f'<p:bldP spid="{shape_id}" grpId="0"/>' for shape_id in shape_ids)
     return (
         '<p:timing><p:tnLst><p:par><p:cTn id="1" dur="indefinite" restart="never" nodeType="tmRoot">'
         f'<p:childTnLst>{sequence}</p:childTnLst></p:cTn></p:par></p:tnLst>'
-        f'<p:bldLst><p:bldP spid="{shape_id}" grpId="0"/></p:bldLst></p:timing>'
+        f'<p:bldLst>{builds}</p:bldLst></p:timing>'
     )
 
 

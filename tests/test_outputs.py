@@ -20,6 +20,8 @@ from fixtures import deck_parts, png_bytes, slide_xml, text_box, write_deck, wri
 
 SLIDE1 = "ppt/slides/slide1.xml"
 
+EDIT_BATCH = '[{"type": "set_shape_text", "slide_index": 0, "shape_index": 0, "replacement": "Bye"}]'
+
 # Every function that writes an output, called as (input, output).
 EDITS = {
     "roundtrip": lambda i, o: zn.roundtrip_package_json(i, o),
@@ -30,6 +32,7 @@ EDITS = {
     "set shape text": lambda i, o: zn.set_slide_shape_text_at_index_json(i, o, 0, 0, "Bye"),
     "add table": lambda i, o: zn.add_slide_table_with_cell_texts_json(i, o, 0, 2, 2, 0, 0, 10, 10, '[[0, 0, "Hi"]]'),
     "replace cell text": lambda i, o: zn.replace_table_cell_text_json(i, o, 0, 0, 0, 0, "Bye"),
+    "edit batch": lambda i, o: zn.apply_edit_batch_json(i, o, EDIT_BATCH),
 }
 
 
@@ -156,6 +159,7 @@ PLAIN_VALUES = {
     "rows": 2,
     "cols": 2,
     "cell_texts_json": '[[0, 0, "Hi"]]',
+    "edits_json": EDIT_BATCH,
 }
 # The files a caller hands over to be stored in the package.
 FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")
