@@ -1,4 +1,5 @@
 // Inspection, summaries, slide lifecycle, text and table entry points.
+#include "edit_batch.hpp"
 #include "entry_points.hpp"
 #include "package_mutation_slide_delete.hpp"
 #include "package_mutation_slide_duplicate.hpp"
@@ -47,6 +48,7 @@ std::span<const EntryPoint> native_core_entry_points() {
         entry<ReplaceTableCellText>("replace_table_cell_text_json", replace_table_cell_text),
         entry<AddSlideTable>("add_slide_table_json", add_slide_table_impl),
         entry<AddSlideTableWithCellTexts>("add_slide_table_with_cell_texts_json", add_slide_table_impl),
+        entry<ApplyEditBatch>("apply_edit_batch_json", apply_edit_batch),
     };
     return entries;
 }

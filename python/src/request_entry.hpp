@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "arg_binding.hpp"
 #include "arg_convert.hpp"
+#include "json_decoder.hpp"
 #include "json_output.hpp"
 #include "json_text_writer.hpp"
 #include "request_fields.hpp"
@@ -45,6 +47,25 @@ inline constexpr bool is_json_value = false;
 template <class T>
 inline constexpr bool is_json_value<JsonValue<T>> = true;
 
+// Records described by field tables, and lists of them, are read by the
+// typed decoder; other JSON parameters by their own `from_json`.
+template <class T>
+inline constexpr bool has_typed_decoder = ArgumentGroup<T> || TaggedRecord<T>;
+template <class T>
+inline constexpr bool has_typed_decoder<std::vector<T>> = has_typed_decoder<T>;
+
+// A JSON parameter read into `value`; throws with the reader's message.
+template <class T>
+void read_json_parameter(const std::string& text, T& value) {
+    if constexpr (has_typed_decoder<T>) {
+        Result<T> decoded = decode_json<T>(text);
+        if (!decoded) throw std::runtime_error(decoded.error().detail);
+        value = std::move(decoded.value());
+    } else {
+        value = Json::parse(text).template get<T>();
+    }
+}
+
 template <class Request>
 std::vector<Param> request_params() {
     std::vector<Param> params;
@@ -72,9 +93,7 @@ bool fill_request(const EntryPoint& entry, std::span<PyObject* const> slots, Req
         if constexpr (is_json_value<Member>) {
             std::string text;
             converted = convert(at, value, text);
-            json_reads.push_back([&member, text = std::move(text)] {
-                member.value = Json::parse(text).template get<decltype(member.value)>();
-            });
+            json_reads.push_back([&member, text = std::move(text)] { read_json_parameter(text, member.value); });
         } else {
             converted = convert(at, value, member);
         }

@@ -4,6 +4,7 @@
 
 #include "table_inspection.hpp"
 #include "text_xml_helpers.hpp"
+#include "xml_chars.hpp"
 
 namespace zandrel {
 namespace {
@@ -100,6 +101,7 @@ Result<TableEdit> set_table_cell_merge_in_slide(std::string_view slide, std::uin
                              std::to_string(range.first_column));
     if (kind != "merge" && kind != "split")
         return ZandrelError::invalid_input("unknown table cell merge edit: " + std::string(kind));
+    for (const std::string& paragraph : paragraphs) ZANDREL_CHECK(check_xml_text(paragraph));
     const TableCellMergeKind merge_kind = kind == "merge" ? TableCellMergeKind::Merge : TableCellMergeKind::Split;
     ZANDREL_TRY(const std::optional<TableInspection> table, find_slide_table(slide, table_index));
     if (!table) return TableEdit{std::string(slide), 0};

@@ -45,7 +45,8 @@ std::array<TableAttributeChange, 4> table_cell_merge_attributes(TableCellMergeKi
 // slide unchanged with count 0.
 // Errors (InvalidInput), checked in this order: "table merge range is
 // invalid: {detail}" when a last row or column is before its first; "unknown
-// table cell merge edit: {kind}"; "table merge range is invalid: {detail}"
+// table cell merge edit: {kind}"; those of `check_xml_text` for a paragraph;
+// "table merge range is invalid: {detail}"
 // when the range reaches beyond the table's rows or grid columns, or a merged
 // cell lies partly inside and partly outside it. Xml for malformed XML;
 // XmlText when a text body ends early.
