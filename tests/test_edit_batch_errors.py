@@ -82,12 +82,12 @@ DECODER_MESSAGES = [
 @pytest.mark.parametrize("text, anchor, message", [case[1:] for case in DECODER_MESSAGES],
                          ids=[case[0] for case in DECODER_MESSAGES])
 def test_decoder_messages_say_what_and_where(tmp_path, text, anchor, message):
-    assert refusal(tmp_path, text) == f"invalid input: {message}{position(text, anchor)}"
+    assert refusal(tmp_path, text) == f"{message}{position(text, anchor)}"
 
 
 def test_deep_nesting_is_refused_at_the_limit_however_deep_it_goes(tmp_path):
     text = "[" * 200_000 + "]" * 200_000
-    assert refusal(tmp_path, text) == "invalid input: recursion limit exceeded at line 1 column 129"
+    assert refusal(tmp_path, text) == "recursion limit exceeded at line 1 column 129"
 
 
 @pytest.mark.parametrize("text", ['{"type": "delete_shape"}', '[{"type": "delete_shape", "slide_index": 0,]',
@@ -98,8 +98,7 @@ def test_deep_nesting_is_refused_at_the_limit_however_deep_it_goes(tmp_path):
                          ids=["object at the top", "trailing comma", "cut short", "empty", "null for required text",
                               "level left out"])
 def test_other_malformed_batches_are_refused_with_a_position(tmp_path, text):
-    message = refusal(tmp_path, text)
-    assert message.startswith("invalid input: ") and " at line 1 column " in message, message
+    assert " at line 1 column " in refusal(tmp_path, text)
 
 
 # EMU fields of the geometry operations: the schema's coordinate range for
@@ -122,7 +121,7 @@ def test_emu_values_outside_the_schema_range_are_refused(tmp_path, kind, name, l
     for value in (low - 1, high + 1, 2**63 - 1, -2**63):
         text = geometry_text(kind, name, value)
         message = refusal(tmp_path, text)
-        assert message.startswith(f"invalid input: invalid value: integer `{value}`, expected "), message
+        assert message.startswith(f"invalid value: integer `{value}`, expected "), message
         assert message.endswith(position(text, str(value))), message
 
 
@@ -150,8 +149,7 @@ NEGATIVE_INDICES = [
 
 @pytest.mark.parametrize("text, value", [case[1:] for case in NEGATIVE_INDICES], ids=[c[0] for c in NEGATIVE_INDICES])
 def test_negative_indices_are_refused(tmp_path, text, value):
-    assert refusal(tmp_path, text) == (f"invalid input: invalid value: integer `{value}`, expected u64"
-                                       f"{position(text, value)}")
+    assert refusal(tmp_path, text) == f"invalid value: integer `{value}`, expected u64{position(text, value)}"
 
 
 # ------------------------------------------------------------ failing edits

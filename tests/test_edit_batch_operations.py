@@ -50,6 +50,12 @@ def first_table(prs):
     return prs.slides[2].shapes[0].table
 
 
+def cell_attributes(out):
+    """The attributes of every cell of the table on slide 2, row by row."""
+    rows = xpath(part_xml(out, TABLE), "//a:tbl/a:tr")
+    return [[dict(cell.attrib) for cell in xpath(row, "a:tc")] for row in rows]
+
+
 def rels_of(out, part):
     return {r.get("Id") for r in part_xml(out, part)}
 
@@ -169,11 +175,14 @@ CASES = [
      lambda prs, out: (lambda t: (t.cell(0, 0).is_merge_origin, t.cell(0, 0).span_height, t.cell(0, 0).span_width,
                                   t.cell(0, 0).text, t.cell(1, 1).is_spanned, t.cell(0, 1).is_spanned,
                                   t.cell(2, 2).is_spanned, t.cell(1, 1).text))(first_table(prs))
-     == (True, 2, 2, "A\nB", True, True, False, "")),
+     == (True, 2, 2, "A\nB", True, True, False, "")
+     and cell_attributes(out)[:2] == [[{"rowSpan": "2", "gridSpan": "2"}, {"rowSpan": "2", "hMerge": "1"}, {}],
+                                      [{"gridSpan": "2", "vMerge": "1"}, {"hMerge": "1", "vMerge": "1"}, {}]]),
     ("set_table_style_flags", [op("set_table_style_flags", slide_index=2, table_index=0,
                                   flags={"bandCol": True, "firstRow": False})], 1, {TABLE},
      lambda prs, out: (lambda t: (t.first_row, t.horz_banding, t.vert_banding, t.first_col))(first_table(prs))
-     == (False, True, True, False)),
+     == (False, True, True, False)
+     and [dict(e.attrib) for e in xpath(part_xml(out, TABLE), "//a:tblPr")] == [{"bandRow": "1", "bandCol": "1"}]),
     ("insert_table_row", [op("insert_table_row", slide_index=2, table_index=0, row_index=1)], 1, {TABLE},
      lambda prs, out: grid(prs) == [["r0c0", "r0c1", "r0c2"], ["", "", ""], ["r1c0", "r1c1", "r1c2"],
                                     ["r2c0", "r2c1", "r2c2"]]
@@ -364,3 +373,44 @@ def test_a_deck_with_a_macro_project_says_so(tmp_path):
     assert (result["has_vba"], result["part_count"]) == (True, len(parts))
     plain = apply_batch(write_deck(tmp_path / "plain.pptx"), tmp_path / "plain-out.pptx", [])
     assert plain["has_vba"] is False
+
+
+BOLD = {"type": "set_text_run_bold", "slide_index": 0, "run_index": 1}
+SPACED = {"type": "set_paragraph_properties", "slide_index": 0, "shape_index": 1, "paragraph_index": 0,
+          "set_alignment": False, "set_level": False, "level": 0}
+
+
+# (label, edit, an edit written out in full that must give the same package)
+SAME_EDITS = [
+    ("null for a left-out option", BOLD, {**BOLD, "bold": None}),
+    ("members no operation knows", {**BOLD, "bold": True, "comment": "why", "shape_index": 4}, {**BOLD, "bold": True}),
+    ("an integer multiple", {**SPACED, "spacing": {"line_spacing": {"kind": "multiple", "value": 2}}},
+     {**SPACED, "spacing": {"line_spacing": {"kind": "multiple", "value": 2.0}}}),
+    ("spacing left out", SPACED, {**SPACED, "spacing": {"line_spacing": None, "space_before": None,
+                                                        "space_after": None}}),
+    ("a colour flag left out", formatting(bold=True, run_index=0),
+     {**formatting(bold=True, run_index=0), "set_color": False, "color": "FF0000"}),
+    ("text frame properties left out", {"type": "set_text_frame_properties", "slide_index": 0, "shape_index": 1},
+     {"type": "set_text_frame_properties", "slide_index": 0, "shape_index": 1, "properties": {
+         "margins": {}, "set_word_wrap": False, "word_wrap": "none", "set_vertical_anchor": False,
+         "set_auto_size": False}}),
+]
+
+
+@pytest.mark.parametrize("short, full", [case[1:] for case in SAME_EDITS], ids=[case[0] for case in SAME_EDITS])
+def test_short_forms_mean_the_same_edit(tmp_path, short, full):
+    deck = edit_deck(tmp_path / "deck.pptx")
+    results = [apply_batch(deck, tmp_path / f"{name}.pptx", [edit]) for name, edit in (("short", short),
+                                                                                     ("full", full))]
+    assert results[0]["replacements"] == results[1]["replacements"]
+    with zipfile.ZipFile(tmp_path / "short.pptx") as short_out, zipfile.ZipFile(tmp_path / "full.pptx") as full_out:
+        assert short_out.read(TEXT) == full_out.read(TEXT)
+
+
+def test_an_empty_text_frame_patch_leaves_the_slide_as_it_was(tmp_path):
+    deck = edit_deck(tmp_path / "deck.pptx")
+    out = tmp_path / "out.pptx"
+    edit = {"type": "set_text_frame_properties", "slide_index": 0, "shape_index": 1}
+    assert apply_batch(deck, out, [edit])["replacements"] == 0
+    with zipfile.ZipFile(deck) as before, zipfile.ZipFile(out) as after:
+        assert after.read(TEXT) == before.read(TEXT)
