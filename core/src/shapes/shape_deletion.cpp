@@ -86,15 +86,58 @@ struct HeldChild {
     }
 };
 
+// Follows the slide to the groups with one id: a group's id is that of the
+// first cNvPr after its start tag, met before its properties or any shape.
+// Groups inside the target are not looked at.
+class GroupFinder {
+public:
+    explicit GroupFinder(std::uint64_t group_id) : group_id_(group_id) {}
+
+    // `level`: the elements open around the event's element.
+    void step(const XmlEvent& event, std::size_t level) {
+        const std::string_view name = event.local_name();
+        if (inside_target()) {
+            if (event.kind == XmlEventKind::EndElement && level == target_level_) target_level_ = none;
+            return;
+        }
+        if (candidate_level_ != none) {
+            if (name == "cNvPr" && event.is_element_start()) {
+                if (extract_shape_id_from_event(event.name, event.attribute_iterator()) == group_id_) {
+                    target_level_ = candidate_level_;
+                    found_ = true;
+                }
+                candidate_level_ = none;
+            } else if ((event.is_element_start() && (name == "grpSpPr" || is_shape_element_name(name))) ||
+                       (event.kind == XmlEventKind::EndElement && level == candidate_level_)) {
+                candidate_level_ = none;
+            }
+        }
+        if (!inside_target() && candidate_level_ == none && event.kind == XmlEventKind::StartElement &&
+            name == "grpSp")
+            candidate_level_ = level;
+    }
+
+    bool inside_target() const { return target_level_ != none; }
+    // Whether the event's element, at `level`, is a direct child of the target.
+    bool is_direct_child(std::size_t level) const { return inside_target() && level == target_level_ + 1; }
+    bool found() const { return found_; }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    std::uint64_t group_id_;
+    std::size_t candidate_level_ = none;  // a group whose id is not known yet
+    std::size_t target_level_ = none;     // the group being edited
+    bool found_ = false;
+};
+
 Result<RemovedMarkup> remove_group_child(std::string_view slide, std::uint64_t group_id, std::uint64_t child_id) {
     XmlStreamReader reader(slide);
     XmlEventWriter writer(slide.size());
     RemovedMarkup removed;
-    std::size_t depth = 0;                       // elements open before the current event
-    std::optional<std::size_t> candidate_depth;  // a group whose id is not known yet
-    std::optional<std::size_t> target_depth;     // the group being edited
+    GroupFinder group(group_id);
     std::optional<HeldChild> held;
-    bool group_found = false;
+    std::size_t depth = 0;  // elements open before the current event
     bool child_found = false;
     for (;;) {
         ZANDREL_TRY(const XmlEvent event, reader.next());
@@ -102,49 +145,30 @@ Result<RemovedMarkup> remove_group_child(std::string_view slide, std::uint64_t g
             if (held) return ZandrelError::xml_text("unexpected EOF while reading group child shape");
             break;
         }
-        const std::size_t level = event.kind == XmlEventKind::EndElement ? depth - 1 : depth;
-        if (event.kind == XmlEventKind::StartElement) ++depth;
         if (event.kind == XmlEventKind::EndElement) --depth;
-        const std::string_view name = event.local_name();
+        const std::size_t level = depth;
+        if (event.kind == XmlEventKind::StartElement) ++depth;
 
-        if (held) {
-            held->take(event);
-            if (held->depth > 0) continue;
-            if (held->id == child_id) {
-                child_found = true;
-                removed.relationship_ids.merge(held->notes.relationship_ids);
-                removed.shape_ids.merge(held->notes.shape_ids);
-            } else {
-                writer.write_raw(held->markup.buffer());
-            }
-            held.reset();
+        if (!held && event.kind == XmlEventKind::StartElement && group.is_direct_child(level) &&
+            is_shape_element_name(event.local_name()))
+            held.emplace();
+        if (!held) {
+            group.step(event, level);
+            writer.write_event(event);
             continue;
         }
-        if (target_depth) {
-            if (event.kind == XmlEventKind::StartElement && level == *target_depth + 1 && is_shape_element_name(name)) {
-                held.emplace();
-                held->take(event);
-                continue;
-            }
-            if (event.kind == XmlEventKind::EndElement && level == *target_depth) target_depth.reset();
-        } else if (candidate_depth) {
-            // the group's id is that of the first cNvPr before its properties or any shape
-            if (name == "cNvPr" && event.is_element_start()) {
-                if (extract_shape_id_from_event(event.name, event.attribute_iterator()) == group_id) {
-                    target_depth = candidate_depth;
-                    group_found = true;
-                }
-                candidate_depth.reset();
-            } else if ((event.is_element_start() && (name == "grpSpPr" || is_shape_element_name(name))) ||
-                       (event.kind == XmlEventKind::EndElement && level == *candidate_depth)) {
-                candidate_depth.reset();
-            }
+        held->take(event);
+        if (held->depth > 0) continue;
+        if (held->id == child_id) {
+            child_found = true;
+            removed.relationship_ids.merge(held->notes.relationship_ids);
+            removed.shape_ids.merge(held->notes.shape_ids);
+        } else {
+            writer.write_raw(held->markup.buffer());
         }
-        if (!target_depth && !candidate_depth && event.kind == XmlEventKind::StartElement && name == "grpSp")
-            candidate_depth = level;
-        writer.write_event(event);
+        held.reset();
     }
-    if (!group_found) return ZandrelError::invalid_input("group shape id " + std::to_string(group_id) + " was not found");
+    if (!group.found()) return ZandrelError::invalid_input("group shape id " + std::to_string(group_id) + " was not found");
     if (!child_found)
         return ZandrelError::invalid_input("group child shape id " + std::to_string(child_id) +
                                            " was not found in group " + std::to_string(group_id));
