@@ -13,10 +13,6 @@ std::optional<std::string> flag_value(std::optional<bool> flag, std::string_view
     return std::string(*flag ? on : off);
 }
 
-std::string single_attribute(std::string_view key, std::string_view value) {
-    return XmlElementBuilder("x").push_attribute(key, value).attribute_text();
-}
-
 Status check_member_text(const OptionalText& member) {
     if (member && *member) return check_xml_text(**member);
     return {};
@@ -24,8 +20,8 @@ Status check_member_text(const OptionalText& member) {
 
 void add_fill(const ParagraphFontPatch& patch, const DrawingmlTags& tags, TextPropertyChanges& changes) {
     if (patch.color && *patch.color) {
-        changes.children.push_back(
-            {"solidFill", wrapping_property_child_xml(tags, "solidFill", "srgbClr", single_attribute("val", **patch.color))});
+        const std::string colour = attribute_xml("val", **patch.color);
+        changes.children.push_back({"solidFill", wrapping_property_child_xml(tags, "solidFill", "srgbClr", colour)});
     } else if (patch.fill_type && *patch.fill_type == "solid") {
         changes.children.push_back({"solidFill", property_child_xml(tags, "solidFill")});
     } else if (patch.fill_type && *patch.fill_type == "background") {
@@ -36,6 +32,10 @@ void add_fill(const ParagraphFontPatch& patch, const DrawingmlTags& tags, TextPr
 }
 
 }  // namespace
+
+std::string attribute_xml(std::string_view key, std::string_view value) {
+    return XmlElementBuilder("x").push_attribute(key, value).attribute_text();
+}
 
 std::string property_child_xml(const DrawingmlTags& tags, std::string_view local_name,
                                std::string_view attributes) {
@@ -73,7 +73,8 @@ TextPropertyChanges character_property_changes(const ParagraphFontPatch& patch, 
     add_fill(patch, tags, changes);
     if (patch.name) {
         if (*patch.name) {
-            changes.children.push_back({"latin", property_child_xml(tags, "latin", single_attribute("typeface", **patch.name))});
+            const std::string typeface = attribute_xml("typeface", **patch.name);
+            changes.children.push_back({"latin", property_child_xml(tags, "latin", typeface)});
         } else {
             changes.cleared.push_back("latin");
         }

@@ -13,6 +13,9 @@
 
 namespace zandrel {
 
+// ` key="value"`, the value escaped: one attribute for the builders below.
+std::string attribute_xml(std::string_view key, std::string_view value);
+
 // <x:name attributes/>, named by `tags`; `attributes` as
 // `XmlElementBuilder::attribute_text` builds them.
 std::string property_child_xml(const DrawingmlTags& tags, std::string_view local_name,

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "character_property_changes.hpp"
 #include "container_properties_writer.hpp"
@@ -52,8 +56,8 @@ std::optional<std::string> rounded_text(double value) {
 
 // One spacing member, resolved before the slide is read.
 struct SpacingChange {
-    std::string_view local_name;         // lnSpc, spcBef, spcAft
-    std::string_view value_name;         // spcPts or spcPct; empty for clear
+    std::string_view local_name;  // lnSpc, spcBef, spcAft
+    std::string_view value_name;  // spcPts or spcPct; empty for clear
     std::string value;
 };
 
@@ -67,8 +71,9 @@ Result<std::optional<SpacingChange>> spacing_change(std::string_view local_name,
                 return std::optional<SpacingChange>(SpacingChange{local_name, {}, {}});
             } else if constexpr (std::is_same_v<Kind, SpacingEmu>) {
                 // hundredths of a point
-                return std::optional<SpacingChange>(
-                    SpacingChange{local_name, "spcPts", *rounded_text(static_cast<double>(value.value) / 127.0)});
+                // every 64-bit value divided by 127 rounds within range
+                const auto text = rounded_text(static_cast<double>(value.value) / 127.0);
+                return std::optional<SpacingChange>(SpacingChange{local_name, "spcPts", *text});
             } else {
                 // thousandths of a percent
                 const auto text = rounded_text(value.value * 100000.0);
@@ -105,7 +110,7 @@ Result<SlideTextEdit> set_shape_paragraph_properties_in_slide(std::string_view s
         spacing_changes.push_back(*change);
         ++count;
     }
-    return edit_paragraph_properties(slide, shape_index, paragraph_index, count, [&](const DrawingmlTags& tags) {
+    const auto build = [&](const DrawingmlTags& tags) {
         TextPropertyChanges changes;
         if (alignment) changes.attributes.push_back({"algn", *alignment});
         if (set_level) {
@@ -117,14 +122,14 @@ Result<SlideTextEdit> set_shape_paragraph_properties_in_slide(std::string_view s
             if (change.value_name.empty()) {
                 changes.cleared.push_back(change.local_name);
             } else {
-                changes.children.push_back(
-                    {change.local_name,
-                     wrapping_property_child_xml(tags, change.local_name, change.value_name,
-                                                 XmlElementBuilder("x").push_attribute("val", change.value).attribute_text())});
+                const std::string value = attribute_xml("val", change.value);
+                changes.children.push_back({change.local_name, wrapping_property_child_xml(
+                                                                   tags, change.local_name, change.value_name, value)});
             }
         }
         return changes;
-    });
+    };
+    return edit_paragraph_properties(slide, shape_index, paragraph_index, count, build);
 }
 
 Result<SlideTextEdit> set_shape_paragraph_font_properties_in_slide(std::string_view slide,
@@ -132,16 +137,15 @@ Result<SlideTextEdit> set_shape_paragraph_font_properties_in_slide(std::string_v
                                                                    std::uint64_t paragraph_index,
                                                                    const ParagraphFontPatch& patch) {
     ZANDREL_CHECK(check_character_patch_text(patch));
-    return edit_paragraph_properties(slide, shape_index, paragraph_index, patch.set_count(),
-                                     [&](const DrawingmlTags& tags) {
-                                         // the paragraph's default run properties, edited or created in their place
-                                         TextPropertyChanges changes;
-                                         changes.children.push_back(
-                                             {"defRPr", property_child_xml(tags, "defRPr"),
-                                              std::make_shared<const TextPropertyChanges>(
-                                                  character_property_changes(patch, tags.nested()))});
-                                         return changes;
-                                     });
+    const auto build = [&](const DrawingmlTags& tags) {
+        // the paragraph's default run properties, edited or created in their place
+        TextPropertyChanges changes;
+        changes.children.push_back({"defRPr", property_child_xml(tags, "defRPr"),
+                                    std::make_shared<const TextPropertyChanges>(
+                                        character_property_changes(patch, tags.nested()))});
+        return changes;
+    };
+    return edit_paragraph_properties(slide, shape_index, paragraph_index, patch.set_count(), build);
 }
 
 }  // namespace zandrel

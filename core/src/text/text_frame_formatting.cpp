@@ -26,10 +26,14 @@ Status check_patch(const TextFramePropertiesPatch& patch) {
         ZANDREL_CHECK(check_allowed(name, {"lIns", "rIns", "tIns", "bIns"}, "margin attribute"));
     if (patch.set_word_wrap && patch.word_wrap)
         ZANDREL_CHECK(check_allowed(*patch.word_wrap, {"none", "square"}, "word wrap value"));
-    if (patch.set_vertical_anchor && patch.vertical_anchor)
-        ZANDREL_CHECK(check_allowed(*patch.vertical_anchor, {"t", "ctr", "b", "just", "dist"}, "vertical anchor value"));
-    if (patch.set_auto_size && patch.auto_size)
-        ZANDREL_CHECK(check_allowed(*patch.auto_size, {"normAutofit", "noAutofit", "spAutoFit"}, "auto-size value"));
+    if (patch.set_vertical_anchor && patch.vertical_anchor) {
+        ZANDREL_CHECK(
+            check_allowed(*patch.vertical_anchor, {"t", "ctr", "b", "just", "dist"}, "vertical anchor value"));
+    }
+    if (patch.set_auto_size && patch.auto_size) {
+        ZANDREL_CHECK(
+            check_allowed(*patch.auto_size, {"normAutofit", "noAutofit", "spAutoFit"}, "auto-size value"));
+    }
     return {};
 }
 

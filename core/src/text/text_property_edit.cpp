@@ -80,8 +80,9 @@ std::vector<std::string_view> names_of(const std::vector<ChildPiece>& children) 
 Result<std::string> edited_child(const TextPropertyChild& child, std::string_view markup) {
     const auto element = text_property_element_named(child.local_name);
     if (!element) {
-        return ZandrelError::invalid_input("'" + std::string(child.local_name) +
-                                           "' is not a text properties element");
+        std::string message(1, '\'');
+        message.append(child.local_name).append("' is not a text properties element");
+        return ZandrelError::invalid_input(std::move(message));
     }
     return apply_text_property_changes(*element, markup, *child.edit);
 }

@@ -30,19 +30,19 @@ struct TextPropertyChild {
     // run properties of a paragraph): the first child in its place is edited
     // with these changes instead of replaced, and where there is none,
     // `markup` is edited with them and goes in.
-    std::shared_ptr<const TextPropertyChanges> edit;
+    std::shared_ptr<const TextPropertyChanges> edit = nullptr;
 };
 
 struct TextPropertyChanges {
     // As for `rewrite_event_optional_attributes`: a value sets, none removes.
-    std::vector<TextPropertyAttribute> attributes;
+    std::vector<TextPropertyAttribute> attributes = {};
     // Each takes its place: the first child there is replaced (or edited) and
     // any other child there dropped; with none there it goes in where the
     // order says.
-    std::vector<TextPropertyChild> children;
+    std::vector<TextPropertyChild> children = {};
     // Places emptied: every child in the place of each of these names is
     // dropped. Applied before `children`.
-    std::vector<std::string_view> cleared;
+    std::vector<std::string_view> cleared = {};
 };
 
 // The element with the changes applied; everything else (other children,
