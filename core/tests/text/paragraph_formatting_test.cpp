@@ -154,6 +154,13 @@ TEST(ParagraphProperties, RefusesBadCallerValuesBeforeReading) {
               "invalid input: paragraph spacing multiple out of range: " + std::to_string(1e300));
 }
 
+TEST(ParagraphProperties, SlideEndingInsideTheEditedPropertiesIsAnError) {
+    const std::string cut = "<p:sp><p:txBody><a:p><a:pPr><a:lnSpc>";
+    EXPECT_EQ(error_text(properties({.level = 1})(cut)),
+              "xml text decode error: unexpected end of XML while skipping element");
+    EXPECT_EQ(error_text(font({})(cut)), "xml text decode error: unexpected end of XML while skipping element");
+}
+
 ParagraphFontPatch font_patch(std::function<void(ParagraphFontPatch&)> set) {
     ParagraphFontPatch patch;
     set(patch);

@@ -276,6 +276,11 @@ TEST(RunFormatting, RefusesForbiddenCallerText) {
 TEST(RunFormatting, MalformedSlideIsAnXmlError) {
     EXPECT_EQ(error_text(set_text_run_optional_attribute_at_index_in_slide("<a:r><a:rPr></a:r>", 0, "b", "1")),
               "xml error: mismatched end tag: expected </a:rPr>, found </a:r> at offset 12");
+    EXPECT_EQ(error_text(set_text_run_font_name_at_index_in_slide("<a:r><a:rPr><a:latin/>", 0, "F")),
+              "xml text decode error: unexpected end of XML while skipping element");
+    // a slide cut short past the edited run is still an error
+    EXPECT_EQ(error_text(set_text_run_optional_attribute_at_index_in_slide("<a:r></a:r><b", 0, "b", "1")),
+              "xml error: unexpected end of input inside start tag at offset 11");
 }
 
 }  // namespace

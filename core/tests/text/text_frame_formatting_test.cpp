@@ -107,6 +107,14 @@ TEST(TextFrameProperties, PatchThatSetsNothingReturnsTheSlideAsItCame) {
     EXPECT_EQ(result.count, 0u);
 }
 
+TEST(TextFrameProperties, MalformedSlideIsAnError) {
+    const TextFramePropertiesPatch patch = frame({.auto_size = value("normAutofit")});
+    EXPECT_EQ(error_text(set_text_frame_properties_in_slide("<p:sp><p:txBody><a:bodyPr><a:prstTxWarp>", 0, patch)),
+              "xml text decode error: unexpected end of XML while skipping element");
+    EXPECT_EQ(error_text(set_text_frame_properties_in_slide("<p:sp><p:txBody></p:sp>", 0, patch)),
+              "xml error: mismatched end tag: expected </p:txBody>, found </p:sp> at offset 16");
+}
+
 TEST(TextFrameProperties, RefusesUnsupportedValuesBeforeReading) {
     struct Refusal {
         std::string name;
