@@ -21,6 +21,10 @@ struct SlideShapeDeletion {
     std::set<std::string> unreferenced_ids;   // relationship ids no longer used by the slide
 };
 
+// Each removal also takes out the animations of the removed shapes and of
+// everything inside them (`remove_animations_of_shapes`); references that
+// only the removed animations held are reported as unreferenced too.
+
 // Removes the top-level shapes (children of `spTree` that are shapes) at the
 // given positions, all counted in the slide as it was. Errors:
 // InvalidInput "shape index {i} is deleted more than once",

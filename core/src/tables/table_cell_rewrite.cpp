@@ -1,4 +1,4 @@
-// Replacing one table cell's text while the slide streams through.
+// Replacing the texts of table cells while the slide streams through.
 #include "table_cells.hpp"
 
 #include "text_xml_helpers.hpp"
@@ -27,17 +27,16 @@ std::size_t element_depth(const XmlEvent& event, const XmlStreamReader& reader) 
     return event.kind == XmlEventKind::StartElement ? reader.open_depth() : reader.open_depth() + 1;
 }
 
+std::size_t total_text_size(const std::map<TableCellAddress, std::string>& texts) {
+    std::size_t size = 0;
+    for (const auto& [address, text] : texts) size += text.size();
+    return size;
+}
+
 class CellTextRewrite {
 public:
-    CellTextRewrite(std::string_view slide, std::uint64_t table_index, std::uint64_t row_index,
-                    std::uint64_t col_index, std::string_view replacement)
-        : slide_(slide),
-          table_index_(table_index),
-          row_index_(row_index),
-          col_index_(col_index),
-          escaped_(escape_xml(replacement)),
-          reader_(slide),
-          writer_(slide.size() + escaped_.size() + 64) {}
+    CellTextRewrite(std::string_view slide, const std::map<TableCellAddress, std::string>& texts)
+        : slide_(slide), texts_(texts), reader_(slide), writer_(slide.size() + total_text_size(texts) + 64) {}
 
     Result<SlideTextEdit> run() {
         for (;;) {
@@ -51,23 +50,36 @@ public:
             }
             if (!handled) writer_.write_event(event);
         }
-        return finish_slide_edit(slide_, writer_, written_ ? 1 : 0);
+        return finish_slide_edit(slide_, writer_, cells_written_);
     }
 
 private:
-    // Counts tables, rows and cells; inside the target cell, writes what the
-    // event becomes and says so.
+    // Counts tables, rows and cells; inside a target cell, writes what the
+    // event becomes and says so. Only tables and rows holding a target are
+    // opened, so rows and cells are counted there alone.
     Result<bool> on_element_start(const XmlEvent& event) {
         const std::string_view local = event.local_name();
         const std::size_t depth = element_depth(event, reader_);
         const bool open = event.kind == XmlEventKind::StartElement;
         if (cell_depth_ > 0) return in_cell_start(event, local, depth);
         if (local == "tbl") {
-            if (tables_++ == table_index_ && open) table_depth_ = depth;
+            const std::uint64_t table = tables_++;
+            if (open && holds_target(TableCellAddress{table, 0, 0}, false)) {
+                table_ = table;
+                table_depth_ = depth;
+                rows_ = 0;
+            }
         } else if (local == "tr" && table_depth_ > 0 && row_depth_ == 0) {
-            if (rows_++ == row_index_ && open) row_depth_ = depth;
+            const std::uint64_t row = rows_++;
+            if (open && holds_target(TableCellAddress{table_, row, 0}, true)) {
+                row_ = row;
+                row_depth_ = depth;
+                cells_ = 0;
+            }
         } else if (local == "tc" && row_depth_ > 0) {
-            if (cells_++ != col_index_) return false;
+            const auto target = texts_.find(TableCellAddress{table_, row_, cells_++});
+            if (target == texts_.end()) return false;
+            cell_ = TargetCell{escape_xml(target->second)};
             if (open) {
                 cell_depth_ = depth;
                 return false;
@@ -76,24 +88,35 @@ private:
             write_start_tag(writer_, event);
             write_body(event.name);
             writer_.write_end(event.name);
+            cells_written_ += cell_.written ? 1 : 0;
             return true;
         }
         return false;
+    }
+
+    // Whether the map names a cell of `first`'s table (and of its row when
+    // `same_row`) at or after `first`.
+    bool holds_target(const TableCellAddress& first, bool same_row) const {
+        const auto next = texts_.lower_bound(first);
+        return next != texts_.end() && next->first.table == first.table && (!same_row || next->first.row == first.row);
     }
 
     void on_element_end(const XmlEvent& event) {
         const std::string_view local = event.local_name();
         const std::size_t depth = reader_.open_depth() + 1;
         if (cell_depth_ > 0) {
-            if (depth == cell_depth_ + 2 && local == "p" && in_first_paragraph_) {
-                in_first_paragraph_ = false;
-                if (!written_) write_run(event.name, {});
-            } else if (depth == cell_depth_ + 1 && local == "txBody" && !written_) {
+            if (depth == cell_depth_ + 2 && local == "p" && cell_.in_first_paragraph) {
+                cell_.in_first_paragraph = false;
+                if (!cell_.written) write_run(event.name, {});
+            } else if (depth == cell_depth_ + 1 && local == "txBody" && !cell_.written) {
                 write_paragraph(event.name);
-            } else if (depth == cell_depth_ && !written_ && !body_seen_) {
+            } else if (depth == cell_depth_ && !cell_.written && !cell_.body_seen) {
                 write_body(event.name);
             }
-            if (depth == cell_depth_) cell_depth_ = 0;
+            if (depth == cell_depth_) {
+                cells_written_ += cell_.written ? 1 : 0;
+                cell_depth_ = 0;
+            }
         }
         if (depth == row_depth_) row_depth_ = 0;
         if (depth == table_depth_) table_depth_ = 0;
@@ -102,23 +125,23 @@ private:
     Result<bool> in_cell_start(const XmlEvent& event, std::string_view local, std::size_t depth) {
         const bool open = event.kind == XmlEventKind::StartElement;
         if (local == "t") return text_element(event, open);
-        if (written_) return false;
+        if (cell_.written) return false;
         if (depth == cell_depth_ + 1 && local == "txBody") {
-            body_seen_ = true;
+            cell_.body_seen = true;
             if (open) return false;
             write_start_tag(writer_, event);
             write_body_content(event.name);
             writer_.write_end(event.name);
             return true;
         }
-        if (depth == cell_depth_ + 1 && local == "tcPr" && !body_seen_) {
+        if (depth == cell_depth_ + 1 && local == "tcPr" && !cell_.body_seen) {
             // the body comes before the cell's properties
             write_body(event.name);
             return false;
         }
-        if (depth == cell_depth_ + 2 && local == "p" && paragraphs_++ == 0) {
+        if (depth == cell_depth_ + 2 && local == "p" && cell_.paragraphs++ == 0) {
             if (open) {
-                in_first_paragraph_ = true;
+                cell_.in_first_paragraph = true;
                 return false;
             }
             write_start_tag(writer_, event);
@@ -126,21 +149,21 @@ private:
             writer_.write_end(event.name);
             return true;
         }
-        if (local == "endParaRPr" && in_first_paragraph_) return run_before_end_mark(event, open);
+        if (local == "endParaRPr" && cell_.in_first_paragraph) return run_before_end_mark(event, open);
         return false;
     }
 
     // The first text element gets the text, later ones lose theirs.
     Result<bool> text_element(const XmlEvent& event, bool open) {
         if (!open) {
-            if (written_) return false;
+            if (cell_.written) return false;
             write_start_tag(writer_, event);
         } else {
             writer_.write_event(event);
             ZANDREL_CHECK(skip_current_element(reader_));
         }
-        if (!written_) writer_.write_raw(escaped_);
-        written_ = true;
+        if (!cell_.written) writer_.write_raw(cell_.escaped);
+        cell_.written = true;
         writer_.write_end(event.name);
         return true;
     }
@@ -174,10 +197,10 @@ private:
         writer_.write_start(XmlElementBuilder(run));
         writer_.write_raw(properties);
         writer_.write_start(XmlElementBuilder(text));
-        writer_.write_raw(escaped_);
+        writer_.write_raw(cell_.escaped);
         writer_.write_end(text);
         writer_.write_end(run);
-        written_ = true;
+        cell_.written = true;
     }
 
     void write_paragraph(std::string_view sibling) {
@@ -200,19 +223,27 @@ private:
         writer_.write_end(body);
     }
 
+    // What is known of the target cell being streamed; fresh at each one.
+    struct TargetCell {
+        std::string escaped;
+        bool body_seen = false;
+        std::uint64_t paragraphs = 0;
+        bool in_first_paragraph = false;
+        bool written = false;
+    };
+
     std::string_view slide_;
-    std::uint64_t table_index_, row_index_, col_index_;
-    std::string escaped_;
+    const std::map<TableCellAddress, std::string>& texts_;
     XmlStreamReader reader_;
     XmlEventWriter writer_;
 
     std::uint64_t tables_ = 0, rows_ = 0, cells_ = 0;
-    // depths of the target table, row and cell while they are open, else 0
+    // numbers of the open target table and row
+    std::uint64_t table_ = 0, row_ = 0;
+    // depths of the open target table, row and cell, else 0
     std::size_t table_depth_ = 0, row_depth_ = 0, cell_depth_ = 0;
-    bool body_seen_ = false;
-    std::uint64_t paragraphs_ = 0;
-    bool in_first_paragraph_ = false;
-    bool written_ = false;
+    TargetCell cell_;
+    std::uint64_t cells_written_ = 0;
 };
 
 }  // namespace
@@ -220,8 +251,14 @@ private:
 Result<SlideTextEdit> replace_table_cell_text_in_slide(std::string_view slide, std::uint64_t table_index,
                                                        std::uint64_t row_index, std::uint64_t col_index,
                                                        std::string_view replacement) {
-    ZANDREL_CHECK(check_xml_text(replacement));
-    return CellTextRewrite(slide, table_index, row_index, col_index, replacement).run();
+    return replace_table_cell_texts_in_slide(
+        slide, {{TableCellAddress{table_index, row_index, col_index}, std::string(replacement)}});
+}
+
+Result<SlideTextEdit> replace_table_cell_texts_in_slide(std::string_view slide,
+                                                        const std::map<TableCellAddress, std::string>& cells) {
+    for (const auto& [address, text] : cells) ZANDREL_CHECK(check_xml_text(text));
+    return CellTextRewrite(slide, cells).run();
 }
 
 }  // namespace zandrel

@@ -7,7 +7,17 @@
 // Shapes are numbered as by the text edits (every `sp` start tag of the
 // slide, groups included), paragraphs by the `p` start tags inside the shape
 // (self-closing ones are neither counted nor changed). No such shape or
-// paragraph: the slide unchanged, count 0. Errors: Xml for malformed XML.
+// paragraph: the slide unchanged, count 0. A patch that sets nothing still
+// gives a paragraph without properties an empty `a:pPr` (holding an empty
+// `a:defRPr` for the font patch), with count 0. New elements take the prefix
+// the slide binds to DrawingML at their place.
+//
+// Errors: first, before the slide is read, the InvalidInput texts of
+// `check_xml_text` for caller text (alignment, font name, colour, fill type,
+// language), and for spacing "paragraph spacing multiple out of range:
+// {value}" when a multiple times 100000 is not a finite 64-bit number; then
+// Xml for malformed XML and XmlText "unexpected end of XML while skipping
+// element" for a slide that ends inside paragraph properties.
 #pragma once
 
 #include <cstdint>

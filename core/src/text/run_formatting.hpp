@@ -7,7 +7,15 @@
 // Runs are numbered over the whole slide: every `r` start tag (any prefix),
 // in document order, 0-based, in every shape, group and table; self-closing
 // runs are not counted, runs without text are. A run index that names no run
-// leaves the slide unchanged with count 0. Errors: Xml for malformed XML.
+// leaves the slide unchanged with count 0; a run reached by a patch that
+// sets nothing still gets an empty `a:rPr` where it has none, with count 0.
+// New elements take the prefix the slide binds to DrawingML at their place.
+//
+// Errors: first, before the slide is read, the InvalidInput texts of
+// `check_xml_text` for caller text (attribute values, font names, colours;
+// in a batch every patch's, overridden or not); then Xml for malformed XML
+// and XmlText "unexpected end of XML while skipping element" for a slide
+// that ends inside run properties.
 #pragma once
 
 #include <cstdint>

@@ -39,12 +39,14 @@ struct TextFramePropertiesPatch {
 
 // Count: one per margin, plus one for each of word wrap, anchor and auto-fit
 // that is set; a patch that sets nothing returns the slide byte for byte.
-// Errors, checked before the slide is read (InvalidInput):
+// Errors, checked before the slide is read (InvalidInput), for each value in
+// this order after the texts of `check_xml_text` for the same value:
 //   "unsupported text frame margin attribute: {name}"
 //   "unsupported text frame word wrap value: {value}"
 //   "unsupported text frame vertical anchor value: {value}"
 //   "unsupported text frame auto-size value: {value}"
-// then Xml for malformed XML.
+// then Xml for malformed XML and XmlText "unexpected end of XML while
+// skipping element" for a slide that ends inside the body properties.
 Result<SlideTextEdit> set_text_frame_properties_in_slide(std::string_view slide, std::uint64_t shape_index,
                                                          const TextFramePropertiesPatch& patch);
 

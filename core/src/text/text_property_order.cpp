@@ -1,7 +1,6 @@
 #include "text_property_order.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 namespace zandrel {
@@ -106,6 +105,20 @@ Result<TextPropertyPlacement> place_text_property_child(
         if (slot && *slot > *new_slot) return TextPropertyPlacement{TextPropertyPlacement::Action::InsertBefore, i};
     }
     return TextPropertyPlacement{TextPropertyPlacement::Action::Append, existing_children.size()};
+}
+
+bool holds_text_property_place(TextPropertyElement element, std::string_view name, std::string_view child) {
+    const std::span<const Slot> slots = slots_of(element);
+    const auto place = slot_index(slots, name);
+    return place && place == slot_index(slots, child);
+}
+
+std::optional<TextPropertyElement> text_property_element_named(std::string_view local_name) {
+    if (local_name == "rPr" || local_name == "defRPr" || local_name == "endParaRPr")
+        return TextPropertyElement::RunProperties;
+    if (local_name == "pPr") return TextPropertyElement::ParagraphProperties;
+    if (local_name == "bodyPr") return TextPropertyElement::BodyProperties;
+    return std::nullopt;
 }
 
 }  // namespace zandrel

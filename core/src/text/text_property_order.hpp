@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -43,5 +44,15 @@ struct TextPropertyPlacement {
 Result<TextPropertyPlacement> place_text_property_child(
     TextPropertyElement element, std::string_view new_child,
     std::span<const std::string_view> existing_children);
+
+// Whether `child` holds the place of `name` in the order of `element`: the
+// same name, or another element of the same choice. False when the order
+// knows either of them not.
+bool holds_text_property_place(TextPropertyElement element, std::string_view name, std::string_view child);
+
+// The element type of a text-property element by its local name: `rPr`,
+// `defRPr` and `endParaRPr` are run properties, `pPr` paragraph and
+// `bodyPr` body properties; nullopt for any other name.
+std::optional<TextPropertyElement> text_property_element_named(std::string_view local_name);
 
 }  // namespace zandrel

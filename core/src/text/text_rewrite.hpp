@@ -18,7 +18,8 @@
 namespace zandrel {
 
 // A slide part after a slide-level text edit, and how many places changed.
-// A count of 0 means the part was left exactly as it was.
+// A count of 0 means the part was left exactly as it was, except after a
+// formatting patch that sets nothing (see `finish_properties_edit`).
 struct SlideTextEdit {
     std::string xml;
     std::uint64_t count = 0;

@@ -1,37 +1,11 @@
 #include "text_rewrite_shape.hpp"
 
-#include "shape_tree.hpp"
 #include "text_rewrite_cursor.hpp"
+#include "text_rewrite_stream.hpp"
 #include "xml_chars.hpp"
-#include "xml_namespace_scope.hpp"
 
 namespace zandrel {
 namespace {
-
-// The streaming skeleton: `handle(reader, event, depth)` gets every event up
-// to the end of input, with the reader's open depth after it, and writes
-// whatever should stand in the event's place. `scope` has followed the
-// slide up to and including the event, so new markup can take the slide's
-// own prefixes. Shapes are numbered across the whole tree, so a tree nested
-// too deep fails wherever the target lies.
-template <class Handle>
-Status stream_slide(std::string_view slide, XmlNamespaceScope& scope, Handle handle) {
-    XmlStreamReader reader(slide);
-    GroupDepthGuard groups;
-    for (;;) {
-        ZANDREL_TRY(const XmlEvent event, reader.next());
-        if (event.kind == XmlEventKind::EndOfInput) return {};
-        ZANDREL_CHECK(groups.step(event));
-        scope.step(event, reader.open_depth());
-        ZANDREL_CHECK(handle(reader, event, reader.open_depth()));
-    }
-}
-
-// The tags for markup written as content of the element whose start, end or
-// empty tag `event` is.
-DrawingmlTags tags_inside(const XmlNamespaceScope& scope, const XmlEvent& event, std::size_t depth) {
-    return DrawingmlTags::in_scope(scope, event.kind == XmlEventKind::StartElement ? depth : depth + 1);
-}
 
 void write_appended_paragraph(XmlEventWriter& writer, std::string_view text, const DrawingmlTags& tags) {
     tags.open(writer, "p");

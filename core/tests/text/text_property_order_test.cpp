@@ -140,5 +140,39 @@ TEST(TextPropertyOrder, ChildOutsideTheOrderIsRefused) {
     }
 }
 
+TEST(TextPropertyOrder, PlaceHeldBySameNameOrSameChoice) {
+    struct Held {
+        Element element;
+        std::string_view name;
+        std::string_view child;
+        bool expected;
+    };
+    for (const Held& h : {
+             Held{run, "solidFill", "solidFill", true},
+             Held{run, "solidFill", "grpFill", true},
+             Held{run, "latin", "ea", false},
+             Held{run, "ln", "solidFill", false},
+             Held{paragraph, "lnSpc", "lnSpc", true},
+             Held{paragraph, "lnSpc", "spcBef", false},
+             Held{body, "normAutofit", "spAutoFit", true},
+             Held{body, "noAutofit", "scene3d", false},
+             // unknown names hold no place, not even their own
+             Held{run, "custom", "custom", false},
+             Held{body, "latin", "latin", false},
+         }) {
+        EXPECT_EQ(holds_text_property_place(h.element, h.name, h.child), h.expected) << h.name << " " << h.child;
+    }
+}
+
+TEST(TextPropertyOrder, ElementTypeByLocalName) {
+    EXPECT_EQ(text_property_element_named("rPr"), run);
+    EXPECT_EQ(text_property_element_named("defRPr"), run);
+    EXPECT_EQ(text_property_element_named("endParaRPr"), run);
+    EXPECT_EQ(text_property_element_named("pPr"), paragraph);
+    EXPECT_EQ(text_property_element_named("bodyPr"), body);
+    EXPECT_EQ(text_property_element_named("a:rPr"), std::nullopt);
+    EXPECT_EQ(text_property_element_named("latin"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zandrel
