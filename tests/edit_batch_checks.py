@@ -70,15 +70,21 @@ def apply_batch(deck, out, edits):
     return json.loads(zn.apply_edit_batch_json(str(deck), str(out), text))
 
 
-def assert_only_changed(deck, output, changed):
-    """Same entries in the same order; all but the `changed` ones copied raw."""
+def assert_only_changed(deck, output, changed, raw=True):
+    """Same entries in the same order; all but the `changed` ones copied raw
+    (compressed bytes and local header fields), or with `raw=False` holding
+    the same content."""
     with zipfile.ZipFile(deck) as before, zipfile.ZipFile(output) as after:
         assert after.testzip() is None
         assert after.namelist() == before.namelist()
         old = {info.filename: info for info in before.infolist()}
         for info in after.infolist():
-            if info.filename not in changed:
+            if info.filename in changed:
+                continue
+            if raw:
                 assert raw_entry(output, info) == raw_entry(deck, old[info.filename]), info.filename
+            else:
+                assert after.read(info) == before.read(info.filename), info.filename
 
 
 def part_xml(path, part):

@@ -3,8 +3,6 @@ with the line and byte column of the offending token), nesting and EMU values
 out of range, text XML cannot hold, and operations that fail while the deck
 is edited. A refused batch writes nothing."""
 
-import json
-
 import pytest
 
 import zandrel_native as zn
@@ -103,8 +101,9 @@ def test_other_malformed_batches_are_refused_with_a_position(tmp_path, text):
 
 # EMU fields of the geometry operations: the schema's coordinate range for
 # offsets, its extent range for sizes
-EMU_LIMITS = [("x_emu", MIN_COORDINATE, MAX_COORDINATE), ("y_emu", MIN_COORDINATE, MAX_COORDINATE),
-              ("cx_emu", 0, MAX_COORDINATE), ("cy_emu", 0, MAX_COORDINATE)]
+EMU_LIMITS = [("x_emu", MIN_COORDINATE, MAX_COORDINATE, "an EMU offset"),
+              ("y_emu", MIN_COORDINATE, MAX_COORDINATE, "an EMU offset"),
+              ("cx_emu", 0, MAX_COORDINATE, "an EMU extent"), ("cy_emu", 0, MAX_COORDINATE, "an EMU extent")]
 GEOMETRY = {"set_shape_geometry": {"shape_index": 0},
             "set_group_shape_child_geometry": {"group_index": 0, "child_index": 0}}
 
@@ -116,17 +115,16 @@ def geometry_text(kind, name, value):
 
 
 @pytest.mark.parametrize("kind", GEOMETRY)
-@pytest.mark.parametrize("name, low, high", EMU_LIMITS)
-def test_emu_values_outside_the_schema_range_are_refused(tmp_path, kind, name, low, high):
+@pytest.mark.parametrize("name, low, high, description", EMU_LIMITS)
+def test_emu_values_outside_the_schema_range_are_refused(tmp_path, kind, name, low, high, description):
     for value in (low - 1, high + 1, 2**63 - 1, -2**63):
         text = geometry_text(kind, name, value)
-        message = refusal(tmp_path, text)
-        assert message.startswith(f"invalid value: integer `{value}`, expected "), message
-        assert message.endswith(position(text, str(value))), message
+        assert refusal(tmp_path, text) == (f"invalid value: integer `{value}`, expected {description}"
+                                           f"{position(text, str(value))}")
 
 
-@pytest.mark.parametrize("name, low, high", EMU_LIMITS)
-def test_emu_values_at_the_schema_limits_are_written(tmp_path, name, low, high):
+@pytest.mark.parametrize("name, low, high, description", EMU_LIMITS)
+def test_emu_values_at_the_schema_limits_are_written(tmp_path, name, low, high, description):
     deck = edit_deck(tmp_path / "deck.pptx")
     for value in (low, high):
         fields = {"x_emu": 1, "y_emu": 2, "cx_emu": 3, "cy_emu": 4, name: value}
@@ -180,7 +178,8 @@ FAILING_EDITS = [
     ({"type": "set_table_cell_merge", **TABLE, "row_min": 0, "row_max": 0, "col_min": 0, "col_max": 1,
       "kind": "join"}, "invalid input: edit 17 (set_table_cell_merge): unknown table cell merge edit: join"),
     ({"type": "set_table_cell_merge", **TABLE, "row_min": 2, "row_max": 1, "col_min": 0, "col_max": 0,
-      "kind": "merge"}, "invalid input: edit 17 (set_table_cell_merge): table merge range is invalid"),
+      "kind": "merge"},
+     "invalid input: edit 17 (set_table_cell_merge): table merge range is invalid: last row 1 is before first row 2"),
     ({"type": "set_table_style_flags", **TABLE, "flags": {"bandRow": True, "header": True}},
      "invalid input: edit 17 (set_table_style_flags): unsupported table style flag: header"),
     # refused before the slide is read, though there is no shape 9

@@ -25,8 +25,8 @@ SLIDES = [f"ppt/slides/slide{i}.xml" for i in range(1, 5)]
 TEXT, GROUPS, TABLE, FOURTH = SLIDES
 
 
-def op(kind, **fields):
-    return {"type": kind, **fields}
+def op(operation, **fields):
+    return {"type": operation, **fields}
 
 
 def body(prs):
@@ -236,6 +236,14 @@ def test_each_operation(outputs, label, edits, replacements, changed, check):
         assert result == {"path": str(out), "edits": len(edits), "replacements": replacements,
                           "part_count": len(archive.infolist()), "has_vba": False}
     assert check(pptx.Presentation(str(out)), out)
+    assert_only_changed(deck, out, changed, raw=False)
+
+
+@pytest.mark.parametrize("label, changed", [(case[0], case[3]) for case in CASES], ids=[case[0] for case in CASES])
+def test_untouched_entries_are_copied_raw(outputs, label, changed):
+    deck, out, result = outputs[label]
+    if isinstance(result, RuntimeError):
+        raise result
     assert_only_changed(deck, out, changed)
 
 
