@@ -123,8 +123,8 @@ def test_emu_values_outside_the_schema_range_are_refused(tmp_path, kind, name, l
                                            f"{position(text, str(value))}")
 
 
-@pytest.mark.parametrize("name, low, high, description", EMU_LIMITS)
-def test_emu_values_at_the_schema_limits_are_written(tmp_path, name, low, high, description):
+@pytest.mark.parametrize("name, low, high", [limits[:3] for limits in EMU_LIMITS])
+def test_emu_values_at_the_schema_limits_are_written(tmp_path, name, low, high):
     deck = edit_deck(tmp_path / "deck.pptx")
     for value in (low, high):
         fields = {"x_emu": 1, "y_emu": 2, "cx_emu": 3, "cy_emu": 4, name: value}
