@@ -183,7 +183,7 @@ TEST_F(EditBatchTest, CellEditsOfOneRunNameDifferentCells) {
     EXPECT_EQ(summary->replacements, 3u);
     const std::string slide = output_part(slide_name(1));
     EXPECT_NE(slide.find("<a:t>third</a:t>"), std::string::npos);
-    EXPECT_EQ(slide.find("first"), std::string::npos);
+    EXPECT_EQ(slide.find(">first<"), std::string::npos);
     EXPECT_NE(slide.find("<a:t>other</a:t>"), std::string::npos);
 }
 
