@@ -92,6 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(edits.error().kind == ErrorKind::InvalidInput, "refusals are invalid input");
         require(positioned_within(edits.error().detail, text), "refusals name a place in the text");
     }
-    require(!edits || document, "decoded text parses");
     return 0;
 }

@@ -57,7 +57,7 @@ Result<BatchPlan> plan_batch(const std::vector<EditOperation>& operations, const
 // What the batch changes: new parts in place, and the relationships of each
 // slide to drop.
 struct BatchChanges {
-    PackagePlan package{WriteMode::ReEncode, {}, {}, {}, {}};
+    PackagePlan package;  // every entry the batch does not change copied raw
     std::map<std::string, std::vector<std::string>> dropped_relationships;  // by relationship part
     std::uint64_t count = 0;
 };
@@ -115,9 +115,7 @@ Result<EditBatchSummary> apply_edit_batch(const std::string& input, const std::s
                                           const std::vector<EditOperation>& operations) {
     ZANDREL_TRY(ZipReader archive, open_package(input));
     BatchChanges changes;
-    if (operations.empty()) {
-        changes.package.mode = WriteMode::ReplaceParts;
-    } else {
+    if (!operations.empty()) {
         ZANDREL_TRY(const std::vector<std::string> slides, slide_parts(archive, PartReading::Strict));
         ZANDREL_TRY(const BatchPlan plan, plan_batch(operations, slides));
         ZANDREL_CHECK(edit_slides(archive, plan, changes));

@@ -1,9 +1,8 @@
 // An edit batch applied to a package in one pass: every slide's operations
 // run on its XML in memory, a slide reorder on the presentation part last,
 // relationships that deleted shapes left unused are removed, and the output
-// is written once, in the re-encode mode of the text edits (edited parts
-// written anew, every other entry keeping its compressed bytes under the
-// 1980-01-01 timestamp). An empty batch is a raw copy of the package.
+// is written once: the parts the batch changed are written anew in place,
+// every other entry is copied raw (so an empty batch copies the package).
 //
 // Every operation is checked and applied before anything is written, and
 // the output appears only once complete: one failing operation fails the

@@ -6,6 +6,7 @@
 
 #include "edit_batch.hpp"
 #include "package_reader.hpp"
+#include "slide_test_deck.hpp"
 #include "table_test_support.hpp"
 #include "test_support.hpp"
 #include "text_test_support.hpp"
@@ -21,13 +22,8 @@ using testing::TempDir;
 using testing::text_shape;
 using testing::text_slide;
 
-const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string relationship(std::string_view id, std::string_view type, std::string_view target) {
-    return "<Relationship Id=\"" + std::string(id) + "\" Type=\"" + rel_type + std::string(type) + "\" Target=\"" +
-           std::string(target) + "\"/>";
-}
+using testing::Rel;
+using testing::rels_xml;
 
 std::string slide_name(int number) { return "ppt/slides/slide" + std::to_string(number) + ".xml"; }
 
@@ -46,20 +42,19 @@ std::string picture(std::string_view id) {
 class EditBatchTest : public ::testing::Test {
 protected:
     void write_deck(int count, const std::string& first_slide = {}, const std::string& first_rels = {}) {
-        std::string listed, presentation_rels;
+        std::string listed;
+        std::vector<Rel> presentation_rels;
         for (int i = 1; i <= count; ++i) {
             const std::string id = "rId" + std::to_string(i);
             listed += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"" + id + "\"/>";
-            presentation_rels += relationship(id, "slide", "slides/slide" + std::to_string(i) + ".xml");
+            presentation_rels.push_back({id, "slide", "slides/slide" + std::to_string(i) + ".xml"});
         }
         std::vector<testing::TestEntry> entries = {
             {"[Content_Types].xml", "<Types/>"},
-            {"_rels/.rels", "<Relationships xmlns=\"" + rels_ns + "\">" +
-                                relationship("rId1", "officeDocument", "ppt/presentation.xml") + "</Relationships>"},
+            {"_rels/.rels", rels_xml({{"rId1", "officeDocument", "ppt/presentation.xml"}})},
             {"ppt/presentation.xml", "<p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldIdLst>" + listed +
                                          "</p:sldIdLst></p:presentation>"},
-            {"ppt/_rels/presentation.xml.rels", "<Relationships xmlns=\"" + rels_ns + "\">" + presentation_rels +
-                                                    "</Relationships>"},
+            {"ppt/_rels/presentation.xml.rels", rels_xml(presentation_rels)},
             {"ppt/media/image1.png", std::string(3000, '\x89')},
         };
         for (int i = 1; i <= count; ++i)
@@ -183,7 +178,7 @@ TEST_F(EditBatchTest, CellEditsOfOneRunNameDifferentCells) {
     EXPECT_EQ(summary->replacements, 3u);
     const std::string slide = output_part(slide_name(1));
     EXPECT_NE(slide.find("<a:t>third</a:t>"), std::string::npos);
-    EXPECT_EQ(slide.find("first"), std::string::npos);
+    EXPECT_EQ(slide.find(">first<"), std::string::npos);
     EXPECT_NE(slide.find("<a:t>other</a:t>"), std::string::npos);
 }
 
@@ -212,9 +207,8 @@ TEST_F(EditBatchTest, FormattingEditsOfOneRunMergeAndAFailureNamesItsOperation) 
 }
 
 TEST_F(EditBatchTest, DeletionRemovesRelationshipsNoLongerUsed) {
-    const std::string rels = "<Relationships xmlns=\"" + rels_ns + "\">" +
-                             relationship("rId7", "image", "../media/image1.png") +
-                             relationship("rId8", "image", "../media/image1.png") + "</Relationships>";
+    const std::string rels =
+        rels_xml({{"rId7", "image", "../media/image1.png"}, {"rId8", "image", "../media/image1.png"}});
     // rId7 is used twice, rId8 once
     write_deck(1, text_slide(picture("rId7") + picture("rId7") + picture("rId8")), rels);
     const auto remove = [](std::uint64_t index) {

@@ -2,8 +2,11 @@
 // groups, and a slide around them, written compactly as PowerPoint does.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,26 @@ inline std::string error_text(const Status& status) { return status.ok() ? "" : 
 template <class T>
 std::string error_text(const Result<T>& result) {
     return result.ok() ? "" : result.error().display();
+}
+
+using SlideEditFunction = std::function<Result<SlideTextEdit>(std::string_view slide)>;
+
+// A formatting edit of one text shape's paragraphs and what it must give.
+struct FormattingCase {
+    std::string name;
+    std::string paragraphs;  // of one text shape
+    SlideEditFunction edit;
+    std::string expected;    // the paragraphs after the edit
+    std::uint64_t count;
+};
+
+inline void expect_edits(const std::vector<FormattingCase>& cases) {
+    for (const FormattingCase& c : cases) {
+        const std::string slide = text_slide(text_shape("T", c.paragraphs));
+        const SlideTextEdit result = edited(c.edit(slide));
+        EXPECT_EQ(result.xml, text_slide(text_shape("T", c.expected))) << c.name;
+        EXPECT_EQ(result.count, c.count) << c.name;
+    }
 }
 
 }  // namespace zandrel::testing

@@ -15,24 +15,9 @@ using testing::error_text;
 using testing::text_shape;
 using testing::text_slide;
 
-using Edit = std::function<Result<SlideTextEdit>(std::string_view slide)>;
-
-struct Case {
-    std::string name;
-    std::string paragraphs;  // of one text shape
-    Edit edit;
-    std::string expected;    // the paragraphs after the edit
-    std::uint64_t count;
-};
-
-void expect_edits(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const std::string slide = text_slide(text_shape("T", c.paragraphs));
-        const SlideTextEdit result = edited(c.edit(slide));
-        EXPECT_EQ(result.xml, text_slide(text_shape("T", c.expected))) << c.name;
-        EXPECT_EQ(result.count, c.count) << c.name;
-    }
-}
+using testing::expect_edits;
+using testing::FormattingCase;
+using Edit = testing::SlideEditFunction;
 
 ParagraphSpacingValue emu(std::int64_t value) { return {SpacingEmu{value}}; }
 ParagraphSpacingValue multiple(double value) { return {SpacingMultiple{value}}; }
@@ -119,7 +104,8 @@ TEST(ParagraphProperties, SpacingValuesAndPlaces) {
         {"spacing goes before the bullets already there",
          "<a:p><a:pPr><a:buFont typeface=\"Wingdings\"/><a:buChar char=\"x\"/></a:pPr></a:p>",
          properties({.spacing = spacing({}, emu(1270))}),
-         "<a:p><a:pPr><a:spcBef><a:spcPts val=\"10\"/></a:spcBef><a:buFont typeface=\"Wingdings\"/><a:buChar char=\"x\"/></a:pPr></a:p>", 1},
+         "<a:p><a:pPr><a:spcBef><a:spcPts val=\"10\"/></a:spcBef><a:buFont typeface=\"Wingdings\"/>"
+         "<a:buChar char=\"x\"/></a:pPr></a:p>", 1},
         {"space before goes between line spacing and space after; an old one is replaced in place",
          "<a:p><a:pPr><a:lnSpc><a:spcPct val=\"1\"/></a:lnSpc><a:spcAft><a:spcPts val=\"5\"/></a:spcAft></a:pPr></a:p>",
          properties({.spacing = spacing(multiple(2), emu(127))}),
@@ -133,12 +119,13 @@ TEST(ParagraphProperties, ShapesAndParagraphsAreNumberedAsByTheTextEdits) {
     // a self-closing paragraph is neither counted nor changed
     const std::string second = text_shape("B", "<a:p/><a:p>" + text_run + "</a:p><a:p></a:p>");
     const std::string slide = text_slide(first + testing::picture_shape("P") + second);
-    const SlideTextEdit result = edited(set_shape_paragraph_properties_in_slide(slide, 1, 1, std::optional<std::string>("ctr"), false, 0, {}));
+    const std::optional<std::optional<std::string>> centre = std::optional<std::string>("ctr");
+    const SlideTextEdit result = edited(set_shape_paragraph_properties_in_slide(slide, 1, 1, centre, false, 0, {}));
     EXPECT_EQ(result.xml, text_slide(first + testing::picture_shape("P") +
                                      text_shape("B", "<a:p/><a:p>" + text_run + "</a:p><a:p><a:pPr algn=\"ctr\"/></a:p>")));
     EXPECT_EQ(result.count, 1u);
     for (const auto& [shape, paragraph] : {std::pair{1u, 2u}, std::pair{2u, 0u}}) {
-        const SlideTextEdit none = edited(set_shape_paragraph_properties_in_slide(slide, shape, paragraph, std::optional<std::string>("ctr"), false, 0, {}));
+        const SlideTextEdit none = edited(set_shape_paragraph_properties_in_slide(slide, shape, paragraph, centre, false, 0, {}));
         EXPECT_EQ(none.xml, slide) << shape << " " << paragraph;
         EXPECT_EQ(none.count, 0u);
         const SlideTextEdit no_font = edited(set_shape_paragraph_font_properties_in_slide(slide, shape, paragraph, {}));
@@ -218,9 +205,11 @@ TEST(ParagraphFontProperties, FillTypeAndColour) {
              p.fill_type = "background";
              p.color = "ABCDEF";
          })),
-         "<a:p><a:pPr><a:defRPr sz=\"1\"><a:solidFill><a:srgbClr val=\"ABCDEF\"/></a:solidFill><a:latin/></a:defRPr></a:pPr></a:p>", 2},
+         "<a:p><a:pPr><a:defRPr sz=\"1\"><a:solidFill><a:srgbClr val=\"ABCDEF\"/></a:solidFill><a:latin/>"
+         "</a:defRPr></a:pPr></a:p>", 2},
         {"solid gives an empty solid fill", "<a:p><a:pPr><a:defRPr><a:gradFill/></a:defRPr></a:pPr></a:p>",
-         font(font_patch([](auto& p) { p.fill_type = "solid"; })), "<a:p><a:pPr><a:defRPr><a:solidFill/></a:defRPr></a:pPr></a:p>", 1},
+         font(font_patch([](auto& p) { p.fill_type = "solid"; })),
+         "<a:p><a:pPr><a:defRPr><a:solidFill/></a:defRPr></a:pPr></a:p>", 1},
         {"colour none and solid: the fill type decides", solid_defaults, font(font_patch([](auto& p) {
              p.color = std::optional<std::string>();
              p.fill_type = "solid";

@@ -15,24 +15,9 @@ using testing::error_text;
 using testing::text_shape;
 using testing::text_slide;
 
-using Edit = std::function<Result<SlideTextEdit>(std::string_view slide)>;
-
-struct Case {
-    std::string name;
-    std::string paragraphs;  // of one text shape
-    Edit edit;
-    std::string expected;    // the paragraphs after the edit
-    std::uint64_t count;
-};
-
-void expect_edits(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const std::string slide = text_slide(text_shape("T", c.paragraphs));
-        const SlideTextEdit result = edited(c.edit(slide));
-        EXPECT_EQ(result.xml, text_slide(text_shape("T", c.expected))) << c.name;
-        EXPECT_EQ(result.count, c.count) << c.name;
-    }
-}
+using testing::expect_edits;
+using testing::FormattingCase;
+using Edit = testing::SlideEditFunction;
 
 Edit attribute(std::uint64_t run, std::string_view name, std::optional<std::string_view> value) {
     return [=](std::string_view slide) {
