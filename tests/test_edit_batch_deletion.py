@@ -123,6 +123,6 @@ def test_relationships_left_without_reference_are_removed(tmp_path, edits, left,
     assert apply_batch(deck, out, edits)["replacements"] == replacements
     assert {r.get("Id") for r in part_xml(out, RELS)} == left
     changed = {SLIDE} | ({RELS} if left != {"rId1", "rId2", "rId3", "rId4"} else set())
-    assert_only_changed(deck, out, changed, raw=False)  # the media parts among them
+    assert_only_changed(deck, out, changed)  # the media parts stay, copied raw
     if VALIDATOR.exists():
         assert_adds_no_problem(deck, [out])
