@@ -11,6 +11,7 @@
 #include "slide_edit_operations.hpp"
 #include "slide_id_list.hpp"
 #include "slide_order.hpp"
+#include "summary_slide_walk.hpp"
 
 namespace zandrel {
 namespace {
@@ -62,17 +63,33 @@ struct BatchChanges {
     std::uint64_t count = 0;
 };
 
+// Slides are edited on as many threads as their text pays for; the first
+// failure in part-name order is the one reported, as a walk in that order
+// would meet it.
 Status edit_slides(const ZipReader& archive, const BatchPlan& plan, BatchChanges& changes) {
-    for (const auto& [part, operations] : plan.slides) {
-        ZANDREL_TRY(std::string bytes, read_required_part(archive, part));
+    std::vector<std::string> parts;
+    std::vector<std::span<const BatchedOperation>> operations;
+    for (const auto& [part, slide_operations] : plan.slides) {
+        parts.push_back(part);
+        operations.emplace_back(slide_operations);
+    }
+    std::vector<SlideEditOutcome> outcomes(parts.size());
+    std::vector<char> changed(parts.size());  // not vector<bool>: threads set neighbouring entries
+    ZANDREL_CHECK(visit_slides_in_parallel(archive, parts, [&](const ZipReader& reader, std::size_t position) -> Status {
+        ZANDREL_TRY(std::string bytes, read_required_part(reader, parts[position]));
         // a UTF-16 slide is edited, and written back, as UTF-8
-        ZANDREL_TRY(std::string slide, part_bytes_as_utf8(std::move(bytes)));
-        ZANDREL_TRY(SlideEditOutcome edited, apply_slide_edit_operations(slide, operations));
+        ZANDREL_TRY(const std::string slide, part_bytes_as_utf8(std::move(bytes)));
+        ZANDREL_TRY(outcomes[position], apply_slide_edit_operations(slide, operations[position]));
+        changed[position] = outcomes[position].xml != slide;
+        return {};
+    }));
+    for (std::size_t position = 0; position < parts.size(); ++position) {
+        SlideEditOutcome& edited = outcomes[position];
         changes.count += edited.count;
-        if (edited.xml != slide) changes.package.replaced.emplace(part, std::move(edited.xml));
+        if (changed[position]) changes.package.replaced.emplace(parts[position], std::move(edited.xml));
         if (!edited.unreferenced_ids.empty())
             changes.dropped_relationships.emplace(
-                relationship_part_name(part),
+                relationship_part_name(parts[position]),
                 std::vector<std::string>(edited.unreferenced_ids.begin(), edited.unreferenced_ids.end()));
     }
     return {};

@@ -1,4 +1,5 @@
-// Summarising the slides of one package on several threads. Each slide is
+// Visiting the slides of one package on several threads (to summarise or
+// edit them). Each slide is
 // taken by whichever thread is free, the calling thread included, and each
 // thread reads through a reader of its own; worker threads are started only
 // when the deck's slide text is large enough to pay for them and there are

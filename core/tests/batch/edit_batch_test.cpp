@@ -27,8 +27,12 @@ using testing::rels_xml;
 
 std::string slide_name(int number) { return "ppt/slides/slide" + std::to_string(number) + ".xml"; }
 
-std::string slide_text(int number) {
-    return text_slide(text_shape("S", plain_paragraph({"slide " + std::to_string(number)})));
+// Slide `number`: one text shape, then `padding` more, so that a deck of
+// large slides is edited on several threads.
+std::string slide_text(int number, int padding = 0) {
+    std::string shapes = text_shape("S", plain_paragraph({"slide " + std::to_string(number)}));
+    for (int i = 0; i < padding; ++i) shapes += text_shape("Pad", plain_paragraph({"padding"}));
+    return text_slide(shapes);
 }
 
 // A picture using relationship `id`, as a deletion must see it.
@@ -41,7 +45,8 @@ std::string picture(std::string_view id) {
 // `count` slides listed in part order, slide1 holding `first_slide`.
 class EditBatchTest : public ::testing::Test {
 protected:
-    void write_deck(int count, const std::string& first_slide = {}, const std::string& first_rels = {}) {
+    void write_deck(int count, const std::string& first_slide = {}, const std::string& first_rels = {},
+                    int padding = 0) {
         std::string listed;
         std::vector<Rel> presentation_rels;
         for (int i = 1; i <= count; ++i) {
@@ -58,7 +63,7 @@ protected:
             {"ppt/media/image1.png", std::string(3000, '\x89')},
         };
         for (int i = 1; i <= count; ++i)
-            entries.push_back({slide_name(i), i == 1 && !first_slide.empty() ? first_slide : slide_text(i)});
+            entries.push_back({slide_name(i), i == 1 && !first_slide.empty() ? first_slide : slide_text(i, padding)});
         if (!first_rels.empty()) entries.push_back({"ppt/slides/_rels/slide1.xml.rels", first_rels});
         testing::write_test_archive(input, entries);
     }
@@ -119,6 +124,24 @@ TEST_F(EditBatchTest, FailuresNameTheOperationAndWriteNothing) {
     // with slide10 fixed, the failure on slide2 is the one left
     EXPECT_EQ(error_text(apply({bad_line_break(1), set_text(9, "ok")})),
               "invalid input: edit 0 (insert_paragraph_line_break): run slot out of range");
+}
+
+TEST_F(EditBatchTest, LargeBatchesReportTheFirstFailureInPartNameOrder) {
+    write_deck(40, {}, {}, 200);  // about 40 KiB a slide: worth a second thread
+    std::vector<EditOperation> operations;
+    for (std::uint64_t slide = 0; slide < 40; ++slide) operations.push_back(set_text(slide, "s" + std::to_string(slide)));
+    ASSERT_TRUE(apply(operations).ok());
+    for (std::uint64_t slide = 0; slide < 40; ++slide)
+        EXPECT_NE(output_part(slide_name(static_cast<int>(slide) + 1)).find(">s" + std::to_string(slide) + "<"),
+                  std::string::npos);
+    std::filesystem::remove(output);
+    // slide40.xml sorts before slide5.xml, slide1x.xml before both
+    operations.push_back(bad_line_break(39));
+    operations.push_back(bad_line_break(4));
+    operations.push_back(bad_line_break(12));
+    EXPECT_EQ(error_text(apply(operations)),
+              "invalid input: edit 42 (insert_paragraph_line_break): run slot out of range");
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(EditBatchTest, SlideIndicesNameTheOrderBeforeTheReorder) {
