@@ -99,3 +99,16 @@ def xpath(element, path):
 def child_names(element):
     """Local names of an element's child elements, in order."""
     return [etree.QName(child).localname for child in element if isinstance(child.tag, str)]
+
+
+# Every operation of a batch, in the order the decoder lists them.
+OPERATION_NAMES = (
+    "reorder_slides", "delete_shape", "delete_group_shape_child", "set_shape_text", "set_group_shape_child_text",
+    "set_group_shape_child_paragraph_text", "set_group_shape_child_run_text", "set_paragraph_text",
+    "replace_text_run", "set_text_run_bold", "set_text_run_italic", "set_text_run_underline",
+    "set_text_run_font_size", "set_text_run_font_name", "set_text_run_formatting", "append_paragraph_text",
+    "append_text_run", "insert_paragraph_line_break", "set_paragraph_properties", "set_paragraph_font_properties",
+    "set_shape_geometry", "set_group_shape_child_geometry", "set_text_frame_properties", "replace_table_cell_text",
+    "set_table_cell_merge", "set_table_style_flags", "insert_table_row", "delete_table_row", "insert_table_column",
+    "delete_table_column",
+)

@@ -6,19 +6,9 @@ is edited. A refused batch writes nothing."""
 import pytest
 
 import zandrel_native as zn
-from edit_batch_checks import apply_batch, edit_deck
+from edit_batch_checks import OPERATION_NAMES, apply_batch, edit_deck
 from fixtures import deck_parts, slide_xml, text_box, write_package
 
-OPERATION_NAMES = (
-    "reorder_slides", "delete_shape", "delete_group_shape_child", "set_shape_text", "set_group_shape_child_text",
-    "set_group_shape_child_paragraph_text", "set_group_shape_child_run_text", "set_paragraph_text",
-    "replace_text_run", "set_text_run_bold", "set_text_run_italic", "set_text_run_underline",
-    "set_text_run_font_size", "set_text_run_font_name", "set_text_run_formatting", "append_paragraph_text",
-    "append_text_run", "insert_paragraph_line_break", "set_paragraph_properties", "set_paragraph_font_properties",
-    "set_shape_geometry", "set_group_shape_child_geometry", "set_text_frame_properties", "replace_table_cell_text",
-    "set_table_cell_merge", "set_table_style_flags", "insert_table_row", "delete_table_row", "insert_table_column",
-    "delete_table_column",
-)
 EXPECTED_OPERATIONS = ", ".join(f"`{name}`" for name in OPERATION_NAMES)
 MAX_COORDINATE = 27273042316900
 MIN_COORDINATE = -27273042329600

@@ -17,8 +17,8 @@ from pptx.util import Pt
 
 import zandrel_native as zn
 from conftest import VALIDATOR, assert_adds_no_problem
-from edit_batch_checks import (IMAGE, SLIDE_RELS, apply_batch, assert_only_changed, edit_deck, part_xml, table,
-                               xpath)
+from edit_batch_checks import (IMAGE, OPERATION_NAMES, SLIDE_RELS, apply_batch, assert_only_changed, edit_deck,
+                               part_xml, table, xpath)
 from fixtures import deck_parts, slide_xml, text_box, write_deck, write_package
 
 SLIDES = [f"ppt/slides/slide{i}.xml" for i in range(1, 5)]
@@ -196,16 +196,6 @@ CASES = [
      lambda prs, out: grid(prs) == [[f"r{r}c0", f"r{r}c2"] for r in range(3)]),
 ]
 
-OPERATION_NAMES = [
-    "reorder_slides", "delete_shape", "delete_group_shape_child", "set_shape_text", "set_group_shape_child_text",
-    "set_group_shape_child_paragraph_text", "set_group_shape_child_run_text", "set_paragraph_text",
-    "replace_text_run", "set_text_run_bold", "set_text_run_italic", "set_text_run_underline",
-    "set_text_run_font_size", "set_text_run_font_name", "set_text_run_formatting", "append_paragraph_text",
-    "append_text_run", "insert_paragraph_line_break", "set_paragraph_properties", "set_paragraph_font_properties",
-    "set_shape_geometry", "set_group_shape_child_geometry", "set_text_frame_properties", "replace_table_cell_text",
-    "set_table_cell_merge", "set_table_style_flags", "insert_table_row", "delete_table_row", "insert_table_column",
-    "delete_table_column",
-]
 
 
 def test_the_cases_cover_every_operation():
