@@ -14,6 +14,7 @@ sys.path.insert(0, str(HERE))
 import bench_batch  # noqa: E402
 import bench_inspect  # noqa: E402
 import bench_media  # noqa: E402
+import bench_placeholders  # noqa: E402
 import bench_shapes  # noqa: E402
 import bench_slides  # noqa: E402
 import bench_summaries  # noqa: E402
@@ -47,6 +48,7 @@ def main():
     bench_text.run(decks)
     bench_shapes.run(decks)
     bench_media.run(decks)
+    bench_placeholders.run(decks)
     bench_tables.run(decks)
     bench_batch.run(decks)
 

@@ -33,6 +33,7 @@ EDITS = {
     "add table": lambda i, o: zn.add_slide_table_with_cell_texts_json(i, o, 0, 2, 2, 0, 0, 10, 10, '[[0, 0, "Hi"]]'),
     "replace cell text": lambda i, o: zn.replace_table_cell_text_json(i, o, 0, 0, 0, 0, "Bye"),
     "edit batch": lambda i, o: zn.apply_edit_batch_json(i, o, EDIT_BATCH),
+    "add placeholder": lambda i, o: zn.add_slide_placeholder_shape_json(i, o, 0, "title", None, None, None),
 }
 
 
@@ -160,6 +161,11 @@ PLAIN_VALUES = {
     "cols": 2,
     "cell_texts_json": '[[0, 0, "Hi"]]',
     "edits_json": EDIT_BATCH,
+    "placeholder_type": "title",
+    "placeholder_orient": None,
+    "placeholder_size": None,
+    "placeholder_idx": None,
+    "placeholders_json": '[{"placeholder_type": "body", "placeholder_idx": "1"}]',
 }
 # The files a caller hands over to be stored in the package.
 FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")
