@@ -99,8 +99,8 @@ std::vector<std::pair<std::string, std::string>> root_namespaces(std::string_vie
 
 }  // namespace
 
-std::vector<std::string> extract_placeholder_shape_blocks(std::string_view layout_xml) {
-    std::vector<std::string> blocks;
+std::vector<std::string_view> layout_shape_blocks(std::string_view layout_xml) {
+    std::vector<std::string_view> blocks;
     std::size_t position = 0;
     for (;;) {
         const std::size_t start = layout_xml.find(block_open, position);
@@ -108,10 +108,16 @@ std::vector<std::string> extract_placeholder_shape_blocks(std::string_view layou
         const std::size_t close = layout_xml.find(block_close, start);
         if (close == std::string_view::npos) break;
         const std::size_t end = close + block_close.size();
-        const std::string_view block = layout_xml.substr(start, end - start);
-        if (is_copied_placeholder(block)) blocks.push_back(convert_block(block));
+        blocks.push_back(layout_xml.substr(start, end - start));
         position = end;
     }
+    return blocks;
+}
+
+std::vector<std::string> extract_placeholder_shape_blocks(std::string_view layout_xml) {
+    std::vector<std::string> blocks;
+    for (std::string_view block : layout_shape_blocks(layout_xml))
+        if (is_copied_placeholder(block)) blocks.push_back(convert_block(block));
     return blocks;
 }
 

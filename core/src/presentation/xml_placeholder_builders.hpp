@@ -13,9 +13,12 @@
 
 namespace zandrel {
 
-// The layout's placeholder shapes, converted, in document order. A block is
-// the text from each "<p:sp>" (exactly, so a start tag with attributes is not
-// found) to the next "</p:sp>", nested ones included. Blocks without "<p:ph",
+// The text from each "<p:sp>" (exactly, so a start tag with attributes is not
+// found) to the next "</p:sp>", in document order, nested ones included.
+std::vector<std::string_view> layout_shape_blocks(std::string_view layout_xml);
+
+// The layout's placeholder shapes, converted, in document order. Blocks are
+// those of `layout_shape_blocks`; blocks without "<p:ph",
 // and date, footer and slide-number placeholders (a block containing
 // type="dt", type="ftr" or type="sldNum"), are skipped. In each block the
 // first `p:spPr` becomes "<p:spPr/>", the first `p:txBody` an empty text body,

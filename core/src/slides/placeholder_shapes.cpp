@@ -9,28 +9,13 @@
 #include "slide_order.hpp"
 #include "xml_chars.hpp"
 #include "xml_event_writer.hpp"
+#include "xml_placeholder_builders.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {
 namespace {
 
-constexpr std::string_view shape_open = "<p:sp>";
-constexpr std::string_view shape_close = "</p:sp>";
 constexpr std::string_view tree_close = "</p:spTree>";
-
-// The blocks from each "<p:sp>" to the next "</p:sp>", the end tag included.
-template <class Visit>
-void for_each_shape_block(std::string_view layout, Visit&& visit) {
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t open = layout.find(shape_open, from);
-        if (open == std::string_view::npos) return;
-        const std::size_t close = layout.find(shape_close, open);
-        if (close == std::string_view::npos) return;
-        visit(layout.substr(open, close + shape_close.size() - open));
-        from = close + shape_close.size();
-    }
-}
 
 std::string_view base_name(const std::optional<std::string>& type) {
     if (!type) return "Content Placeholder";
@@ -124,17 +109,17 @@ Result<PlaceholderShapeBatchAddSummary> batch_summary(const std::string& output,
 
 std::vector<PlaceholderShapeSpec> placeholder_specs_from_layout_xml(std::string_view layout) {
     std::vector<PlaceholderShapeSpec> specs;
-    for_each_shape_block(layout, [&](std::string_view block) {
+    for (std::string_view block : layout_shape_blocks(layout)) {
         const std::size_t ph = block.find("<p:ph");
-        if (ph == std::string_view::npos) return;
+        if (ph == std::string_view::npos) continue;
         const std::size_t end = block.find('>', ph);
         const std::string_view tag = block.substr(ph, end == std::string_view::npos ? std::string_view::npos : end - ph);
         PlaceholderShapeSpec spec{extract_string_attribute(tag, "type"), extract_string_attribute(tag, "orient"),
                                   extract_string_attribute(tag, "sz"), extract_string_attribute(tag, "idx")};
         const auto& type = spec.placeholder_type;
-        if (type && (*type == "dt" || *type == "ftr" || *type == "sldNum")) return;
+        if (type && (*type == "dt" || *type == "ftr" || *type == "sldNum")) continue;
         specs.push_back(std::move(spec));
-    });
+    }
     return specs;
 }
 
