@@ -56,7 +56,7 @@ def added_shapes(path):
                       r'</p:cNvSpPr><p:nvPr>(<p:ph[^>]*/>)</p:nvPr>', slide_of(path))
 
 
-@pytest.mark.parametrize("existing, spec, expected", [
+@pytest.mark.parametrize("existing, description, expected", [
     ([], ("title", None, None, None), ("2", "Title 1", '<p:ph type="title"/>')),
     ([], (None, None, None, "1"), ("2", "Content Placeholder 1", '<p:ph idx="1"/>')),
     ([], ("obj", "horz", "full", "0"), ("2", "Content Placeholder 1", "<p:ph/>")),
@@ -70,12 +70,12 @@ def added_shapes(path):
     ([(2, "Title 1"), (3, "Title 2")], ("title", None, None, None), ("4", "Title 3", '<p:ph type="title"/>')),
     ([(2, "Title 2"), (3, "Title 3")], ("title", None, None, None), ("4", "Title 4", '<p:ph type="title"/>')),
 ], ids=lambda value: repr(value)[:40])
-def test_one_placeholder_is_named_and_described(tmp_path, existing, spec, expected):
+def test_one_placeholder_is_named_and_described(tmp_path, existing, description, expected):
     source = deck(tmp_path, "".join(named_box(i, name) for i, name in existing))
     out = tmp_path / "out.pptx"
-    record = json.loads(zn.add_slide_placeholder_shape_json(str(source), str(out), 0, *spec))
-    assert record == {"path": str(out), "slide_index": 0, "slide_part": SLIDE, "placeholder_type": spec[0],
-                      "placeholder_idx": spec[3], "shape_id": int(expected[0]), "part_count": 11, "has_vba": False}
+    record = json.loads(zn.add_slide_placeholder_shape_json(str(source), str(out), 0, *description))
+    assert record == {"path": str(out), "slide_index": 0, "slide_part": SLIDE, "placeholder_type": description[0],
+                      "placeholder_idx": description[3], "shape_id": int(expected[0]), "part_count": 11, "has_vba": False}
     assert added_shapes(out) == [expected]
     assert_adds_no_problem(source, [out])
 
@@ -91,9 +91,9 @@ def test_names_of_one_call_do_not_repeat_each_other_or_the_slide(tmp_path):
     source = deck(tmp_path, named_box(2, "Title 1") + '<p:sp><p:nvSpPr><p:cNvPr id="1" name="Title 2"/>'
                   '<p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>' + named_box(2, "Title 3"))
     out = tmp_path / "out.pptx"
-    specs = [{"placeholder_type": "title"}, {"placeholder_type": "title", "comment": "ignored"},
+    descriptions = [{"placeholder_type": "title"}, {"placeholder_type": "title", "comment": "ignored"},
              {"placeholder_type": None, "placeholder_idx": "1"}, {}]
-    record = json.loads(zn.add_slide_placeholder_shapes_json(str(source), str(out), 0, json.dumps(specs)))
+    record = json.loads(zn.add_slide_placeholder_shapes_json(str(source), str(out), 0, json.dumps(descriptions)))
     assert record["shape_ids"] == [3, 4, 5, 6]
     assert added_shapes(out) == [("3", "Title 4", '<p:ph type="title"/>'), ("4", "Title 5", '<p:ph type="title"/>'),
                                  ("5", "Content Placeholder 4", '<p:ph idx="1"/>'),

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "character_property_changes.hpp"
 #include "paragraph_formatting.hpp"
 #include "run_formatting.hpp"
 #include "shape_deletion.hpp"
@@ -24,10 +25,10 @@ struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
-// A flag as the run-properties attributes spell it.
-std::optional<std::string_view> flag_value(std::optional<bool> flag) {
-    if (!flag) return std::nullopt;
-    return *flag ? "1" : "0";
+// An attribute value as the single-attribute setter takes it.
+std::optional<std::string_view> as_view(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return *value;
 }
 
 // A value that applies only when its `set_` flag is on.
@@ -204,24 +205,22 @@ Result<SlideTextEdit> apply_to_slide(const EditOperation& operation, std::string
             },
             [&](const ReplaceTextRun& e) { return replace_text_run_at_index_in_slide(slide, e.run_index, e.replacement); },
             [&](const SetTextRunBold& e) {
-                return set_text_run_optional_attribute_at_index_in_slide(slide, e.run_index, "b", flag_value(e.bold));
+                return set_text_run_optional_attribute_at_index_in_slide(slide, e.run_index, "b",
+                                                                         as_view(flag_value(e.bold, "1", "0")));
             },
             [&](const SetTextRunItalic& e) {
                 return set_text_run_optional_attribute_at_index_in_slide(slide, e.run_index, "i",
-                                                                         flag_value(e.italic));
+                                                                         as_view(flag_value(e.italic, "1", "0")));
             },
             [&](const SetTextRunUnderline& e) {
                 return set_text_run_underline_at_index_in_slide(slide, e.run_index, e.underline);
             },
             [&](const SetTextRunFontSize& e) {
-                std::optional<std::string> size;
-                if (e.size) size = std::to_string(*e.size / 127);
-                return set_text_run_optional_attribute_at_index_in_slide(
-                    slide, e.run_index, "sz", size ? std::optional<std::string_view>(*size) : std::nullopt);
+                return set_text_run_optional_attribute_at_index_in_slide(slide, e.run_index, "sz",
+                                                                         as_view(font_size_value(e.size)));
             },
             [&](const SetTextRunFontName& e) {
-                return set_text_run_font_name_at_index_in_slide(
-                    slide, e.run_index, e.name ? std::optional<std::string_view>(*e.name) : std::nullopt);
+                return set_text_run_font_name_at_index_in_slide(slide, e.run_index, as_view(e.name));
             },
             [&](const SetTextRunFormatting& e) {
                 return set_text_run_formatting_batch_in_slide(slide, {{e.run_index, run_patch(e)}});

@@ -46,9 +46,9 @@ void push_unless_default(XmlElementBuilder& element, std::string_view key, const
     if (value && !value->empty() && *value != default_value) element.push_attribute(key, *value);
 }
 
-Status check_spec_texts(const PlaceholderShapeSpec& spec) {
-    for (const auto* text : {&spec.placeholder_type, &spec.placeholder_orient, &spec.placeholder_size,
-                             &spec.placeholder_idx})
+Status check_description_texts(const PlaceholderShapeSpec& description) {
+    for (const auto* text : {&description.placeholder_type, &description.placeholder_orient, &description.placeholder_size,
+                             &description.placeholder_idx})
         if (*text) ZANDREL_CHECK(check_xml_text(**text));
     return {};
 }
@@ -56,7 +56,7 @@ Status check_spec_texts(const PlaceholderShapeSpec& spec) {
 // The slide and where the placeholders go.
 struct SlideAndPlaceholders {
     std::string part;
-    std::vector<PlaceholderShapeSpec> specs;
+    std::vector<PlaceholderShapeSpec> descriptions;
 };
 
 // Adds the placeholders to the slide and writes the package; the ids given.
@@ -74,15 +74,15 @@ Result<WrittenPlaceholders> write_placeholders(const ZipReader& archive, const s
     ZANDREL_TRY(const std::uint64_t first_id, next_shape_id(slide));
     const std::size_t tree_end = slide.rfind(tree_close);
     if (tree_end == std::string::npos) return ZandrelError::invalid_input("slide XML is missing </p:spTree>");
-    if (target.specs.size() > UINT64_MAX - first_id)
+    if (target.descriptions.size() > UINT64_MAX - first_id)
         return ZandrelError::invalid_input("no shape id is left after 18446744073709551615");
 
     std::set<std::string, std::less<>> names = shape_names_in_slide(slide);
     std::string shapes;
     std::vector<std::uint64_t> ids;
-    for (const PlaceholderShapeSpec& spec : target.specs) {
+    for (const PlaceholderShapeSpec& description : target.descriptions) {
         ids.push_back(first_id + ids.size());
-        shapes += placeholder_shape_xml(ids.back(), spec, names);
+        shapes += placeholder_shape_xml(ids.back(), description, names);
     }
     slide.insert(tree_end, shapes);
     PackagePlan plan;
@@ -108,19 +108,19 @@ Result<PlaceholderShapeBatchAddSummary> batch_summary(const std::string& output,
 }  // namespace
 
 std::vector<PlaceholderShapeSpec> placeholder_specs_from_layout_xml(std::string_view layout) {
-    std::vector<PlaceholderShapeSpec> specs;
+    std::vector<PlaceholderShapeSpec> descriptions;
     for (std::string_view block : layout_shape_blocks(layout)) {
         const std::size_t ph = block.find("<p:ph");
         if (ph == std::string_view::npos) continue;
         const std::size_t end = block.find('>', ph);
         const std::string_view tag = block.substr(ph, end == std::string_view::npos ? std::string_view::npos : end - ph);
-        PlaceholderShapeSpec spec{extract_string_attribute(tag, "type"), extract_string_attribute(tag, "orient"),
+        PlaceholderShapeSpec description{extract_string_attribute(tag, "type"), extract_string_attribute(tag, "orient"),
                                   extract_string_attribute(tag, "sz"), extract_string_attribute(tag, "idx")};
-        const auto& type = spec.placeholder_type;
+        const auto& type = description.placeholder_type;
         if (type && (*type == "dt" || *type == "ftr" || *type == "sldNum")) continue;
-        specs.push_back(std::move(spec));
+        descriptions.push_back(std::move(description));
     }
-    return specs;
+    return descriptions;
 }
 
 std::set<std::string, std::less<>> shape_names_in_slide(std::string_view slide) {
@@ -134,19 +134,19 @@ std::set<std::string, std::less<>> shape_names_in_slide(std::string_view slide) 
     return names;
 }
 
-std::string placeholder_shape_xml(std::uint64_t id, const PlaceholderShapeSpec& spec,
+std::string placeholder_shape_xml(std::uint64_t id, const PlaceholderShapeSpec& description,
                                   std::set<std::string, std::less<>>& names) {
-    std::string base(base_name(spec.placeholder_type));
-    if (spec.placeholder_orient == "vert") base = "Vertical " + base;
+    std::string base(base_name(description.placeholder_type));
+    if (description.placeholder_orient == "vert") base = "Vertical " + base;
     std::uint64_t k = id == 0 ? 0 : id - 1;
     std::string name = base + " " + std::to_string(k);
     while (names.contains(name)) name = base + " " + std::to_string(++k);
 
     XmlElementBuilder ph("p:ph");
-    push_unless_default(ph, "type", spec.placeholder_type, "obj");
-    push_unless_default(ph, "orient", spec.placeholder_orient, "horz");
-    push_unless_default(ph, "sz", spec.placeholder_size, "full");
-    push_unless_default(ph, "idx", spec.placeholder_idx, "0");
+    push_unless_default(ph, "type", description.placeholder_type, "obj");
+    push_unless_default(ph, "orient", description.placeholder_orient, "horz");
+    push_unless_default(ph, "sz", description.placeholder_size, "full");
+    push_unless_default(ph, "idx", description.placeholder_idx, "0");
     std::string xml = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + escape_xml(name) +
                       "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph" + ph.attribute_text() +
                       "/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody></p:sp>";
@@ -173,27 +173,27 @@ void to_json(Json& out, const PlaceholderShapeBatchAddSummary& summary) {
 
 Result<PlaceholderShapeAddSummary> add_slide_placeholder_shape(const std::string& input, const std::string& output,
                                                                std::uint64_t slide_index,
-                                                               const PlaceholderShapeSpec& spec) {
-    ZANDREL_CHECK(check_spec_texts(spec));
+                                                               const PlaceholderShapeSpec& description) {
+    ZANDREL_CHECK(check_description_texts(description));
     ZANDREL_TRY(ZipReader archive, open_package(input));
     ZANDREL_TRY(std::string part, slide_at_index(archive, slide_index));
-    ZANDREL_TRY(WrittenPlaceholders added, write_placeholders(archive, output, {part, {spec}}));
+    ZANDREL_TRY(WrittenPlaceholders added, write_placeholders(archive, output, {part, {description}}));
     const PackageFacts& facts = added.written.facts;
     return commit_output(added.written.output,
-                         PlaceholderShapeAddSummary{output, slide_index, part, spec.placeholder_type,
-                                                    spec.placeholder_idx, added.shape_ids.front(), facts.part_count,
+                         PlaceholderShapeAddSummary{output, slide_index, part, description.placeholder_type,
+                                                    description.placeholder_idx, added.shape_ids.front(), facts.part_count,
                                                     facts.has_vba});
 }
 
 Result<PlaceholderShapeBatchAddSummary> add_slide_placeholder_shapes(const std::string& input,
                                                                      const std::string& output,
                                                                      std::uint64_t slide_index,
-                                                                     const std::vector<PlaceholderShapeSpec>& specs) {
-    if (specs.empty()) return ZandrelError::invalid_input("at least one placeholder shape is required");
-    for (const PlaceholderShapeSpec& spec : specs) ZANDREL_CHECK(check_spec_texts(spec));
+                                                                     const std::vector<PlaceholderShapeSpec>& descriptions) {
+    if (descriptions.empty()) return ZandrelError::invalid_input("at least one placeholder shape is required");
+    for (const PlaceholderShapeSpec& description : descriptions) ZANDREL_CHECK(check_description_texts(description));
     ZANDREL_TRY(ZipReader archive, open_package(input));
     ZANDREL_TRY(std::string part, slide_at_index(archive, slide_index));
-    ZANDREL_TRY(WrittenPlaceholders added, write_placeholders(archive, output, {part, specs}));
+    ZANDREL_TRY(WrittenPlaceholders added, write_placeholders(archive, output, {part, descriptions}));
     return batch_summary(output, slide_index, part, std::move(added));
 }
 

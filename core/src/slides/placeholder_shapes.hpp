@@ -45,7 +45,7 @@ std::set<std::string, std::less<>> shape_names_in_slide(std::string_view slide);
 // The markup of one new placeholder with id `id`, named "{base name} {k}"
 // ("Title 1", "Vertical Text Placeholder 3", ...) with the first k from
 // id - 1 up that is not in `names`; the name is added to `names`.
-std::string placeholder_shape_xml(std::uint64_t id, const PlaceholderShapeSpec& spec,
+std::string placeholder_shape_xml(std::uint64_t id, const PlaceholderShapeSpec& description,
                                   std::set<std::string, std::less<>>& names);
 
 struct PlaceholderShapeAddSummary {
@@ -86,11 +86,11 @@ void to_json(Json& out, const PlaceholderShapeBatchAddSummary& summary);
 //   the writer's and `commit_output`'s.
 Result<PlaceholderShapeAddSummary> add_slide_placeholder_shape(const std::string& input, const std::string& output,
                                                                std::uint64_t slide_index,
-                                                               const PlaceholderShapeSpec& spec);
+                                                               const PlaceholderShapeSpec& description);
 Result<PlaceholderShapeBatchAddSummary> add_slide_placeholder_shapes(const std::string& input,
                                                                      const std::string& output,
                                                                      std::uint64_t slide_index,
-                                                                     const std::vector<PlaceholderShapeSpec>& specs);
+                                                                     const std::vector<PlaceholderShapeSpec>& descriptions);
 Result<PlaceholderShapeBatchAddSummary> add_slide_layout_placeholders(const std::string& input,
                                                                       const std::string& output,
                                                                       std::uint64_t slide_index,
@@ -99,27 +99,27 @@ Result<PlaceholderShapeBatchAddSummary> add_slide_layout_placeholders(const std:
 struct AddSlidePlaceholderShape {
     Path input, output;
     std::uint64_t slide_index = 0;
-    PlaceholderShapeSpec spec;
+    PlaceholderShapeSpec description;
     using R = AddSlidePlaceholderShape;
     static constexpr auto fields =
         field_table(field("input", &R::input), field("output", &R::output), field("slide_index", &R::slide_index),
-                    field("", &R::spec));
+                    field("", &R::description));
 };
 inline Result<PlaceholderShapeAddSummary> add_slide_placeholder_shape(const AddSlidePlaceholderShape& request) {
-    return add_slide_placeholder_shape(request.input, request.output, request.slide_index, request.spec);
+    return add_slide_placeholder_shape(request.input, request.output, request.slide_index, request.description);
 }
 
 struct AddSlidePlaceholderShapes {
     Path input, output;
     std::uint64_t slide_index = 0;
-    JsonValue<std::vector<PlaceholderShapeSpec>> specs;
+    JsonValue<std::vector<PlaceholderShapeSpec>> descriptions;
     using R = AddSlidePlaceholderShapes;
     static constexpr auto fields =
         field_table(field("input", &R::input), field("output", &R::output), field("slide_index", &R::slide_index),
-                    field("placeholders_json", &R::specs));
+                    field("placeholders_json", &R::descriptions));
 };
 inline Result<PlaceholderShapeBatchAddSummary> add_slide_placeholder_shapes(const AddSlidePlaceholderShapes& request) {
-    return add_slide_placeholder_shapes(request.input, request.output, request.slide_index, request.specs.value);
+    return add_slide_placeholder_shapes(request.input, request.output, request.slide_index, request.descriptions.value);
 }
 
 struct AddSlideLayoutPlaceholders {

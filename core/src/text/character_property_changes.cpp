@@ -8,11 +8,6 @@ namespace {
 
 using OptionalText = std::optional<std::optional<std::string>>;
 
-std::optional<std::string> flag_value(std::optional<bool> flag, std::string_view on, std::string_view off) {
-    if (!flag) return std::nullopt;
-    return std::string(*flag ? on : off);
-}
-
 Status check_member_text(const OptionalText& member) {
     if (member && *member) return check_xml_text(**member);
     return {};
@@ -32,6 +27,16 @@ void add_fill(const ParagraphFontPatch& patch, const DrawingmlTags& tags, TextPr
 }
 
 }  // namespace
+
+std::optional<std::string> flag_value(std::optional<bool> flag, std::string_view on, std::string_view off) {
+    if (!flag) return std::nullopt;
+    return std::string(*flag ? on : off);
+}
+
+std::optional<std::string> font_size_value(std::optional<std::int64_t> size) {
+    if (!size) return std::nullopt;
+    return std::to_string(*size / 127);
+}
 
 std::string attribute_xml(std::string_view key, std::string_view value) {
     return XmlElementBuilder("x").push_attribute(key, value).attribute_text();
@@ -64,11 +69,7 @@ TextPropertyChanges character_property_changes(const ParagraphFontPatch& patch, 
     if (patch.bold) changes.attributes.push_back({"b", flag_value(*patch.bold, "1", "0")});
     if (patch.italic) changes.attributes.push_back({"i", flag_value(*patch.italic, "1", "0")});
     if (patch.underline) changes.attributes.push_back({"u", flag_value(*patch.underline, "sng", "none")});
-    if (patch.size) {
-        // hundredths of a point
-        changes.attributes.push_back(
-            {"sz", *patch.size ? std::optional<std::string>(std::to_string(**patch.size / 127)) : std::nullopt});
-    }
+    if (patch.size) changes.attributes.push_back({"sz", font_size_value(*patch.size)});
     if (patch.language_id) changes.attributes.push_back({"lang", *patch.language_id});
     add_fill(patch, tags, changes);
     if (patch.name) {

@@ -3,6 +3,8 @@
 // formatting edits write.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,14 @@
 #include "text_property_edit.hpp"
 
 namespace zandrel {
+
+// The attribute text of a flag (`on` or `off`), none for none: "1"/"0" for b
+// and i, "sng"/"none" for u.
+std::optional<std::string> flag_value(std::optional<bool> flag, std::string_view on, std::string_view off);
+
+// The `sz` text of a size in EMU: hundredths of a point, truncated; none for
+// none.
+std::optional<std::string> font_size_value(std::optional<std::int64_t> size);
 
 // ` key="value"`, the value escaped: one attribute for the builders below.
 std::string attribute_xml(std::string_view key, std::string_view value);

@@ -22,16 +22,16 @@ TEST(PlaceholderSpecs, LayoutWalkSkipsDatesFootersNumbersAndOtherShapes) {
                                layout_shape("<p:sp useBgFill=\"1\">", "<p:ph idx=\"2\"/>") +
                                layout_shape("<p:sp>", "") +  // no placeholder
                                layout_shape("<p:sp>", "<p:ph idx=\"3\">");
-    const std::vector<PlaceholderShapeSpec> specs = placeholder_specs_from_layout_xml(layout);
-    ASSERT_EQ(specs.size(), 3u);
-    EXPECT_EQ(specs[0].placeholder_type, "title");
-    EXPECT_EQ(specs[0].placeholder_idx, std::nullopt);
-    EXPECT_EQ(specs[1].placeholder_type, "body");
-    EXPECT_EQ(specs[1].placeholder_orient, "vert");
-    EXPECT_EQ(specs[1].placeholder_size, "half");
-    EXPECT_EQ(specs[1].placeholder_idx, "1");
-    EXPECT_EQ(specs[2].placeholder_type, std::nullopt);
-    EXPECT_EQ(specs[2].placeholder_idx, "3");
+    const std::vector<PlaceholderShapeSpec> descriptions = placeholder_specs_from_layout_xml(layout);
+    ASSERT_EQ(descriptions.size(), 3u);
+    EXPECT_EQ(descriptions[0].placeholder_type, "title");
+    EXPECT_EQ(descriptions[0].placeholder_idx, std::nullopt);
+    EXPECT_EQ(descriptions[1].placeholder_type, "body");
+    EXPECT_EQ(descriptions[1].placeholder_orient, "vert");
+    EXPECT_EQ(descriptions[1].placeholder_size, "half");
+    EXPECT_EQ(descriptions[1].placeholder_idx, "1");
+    EXPECT_EQ(descriptions[2].placeholder_type, std::nullopt);
+    EXPECT_EQ(descriptions[2].placeholder_idx, "3");
 }
 
 TEST(PlaceholderSpecs, NamesSkipThoseTakenAndAreTakenInTurn) {
