@@ -1,8 +1,9 @@
 // Raw-copying every entry of a deck into a new archive, against copying the
 // file as it is (read and write through a 1 MiB buffer). The raw copy should
-// cost about what the plain copy costs. Also times checking every entry by
-// inflating it, on one thread and on the worker threads the re-timing edits
-// use: that check, not the copy, bounds what delete and text replacement cost.
+// cost about what the plain copy costs, and so should the re-timed copy that
+// delete and text replacement make (every entry's compressed bytes under a
+// fresh header). Also times checking every entry by inflating it, which those
+// edits no longer do: the figure shows what that check would cost.
 //
 // usage: bench_zip_copy DECK.pptx [OUTPUT_FOLDER]
 #include <fcntl.h>
@@ -14,10 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "zip_entry_check.hpp"
 #include "zip_reader.hpp"
 #include "zip_writer.hpp"
 
@@ -45,13 +44,14 @@ bool copy_file_buffered(const std::string& from, const std::string& to) {
     return ok;
 }
 
-Status copy_entries_raw(const std::string& from, const std::string& to) {
+Status copy_entries(const std::string& from, const std::string& to, bool retime) {
     ZANDREL_TRY(const ZipReader reader, ZipReader::open(from));
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) return ZandrelError::io("cannot create " + to);
     ZipWriter writer(out);
     Status status;
-    for (std::size_t i = 0; i < reader.entry_count() && status; ++i) status = writer.copy_raw(reader, i);
+    for (std::size_t i = 0; i < reader.entry_count() && status; ++i)
+        status = retime ? writer.copy_with_new_timestamp(reader, i, {}) : writer.copy_raw(reader, i);
     if (status) status = writer.finish();
     ::close(out);
     return status;
@@ -78,19 +78,12 @@ bool check_copy(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool check_entries_one_thread(const ZipReader& reader) {
+bool check_every_entry(const ZipReader& reader) {
     for (std::size_t i = 0; i < reader.entry_count(); ++i) {
         auto opened = reader.open_entry(i);
         if (!opened || !reader.verify_entry(*opened)) return false;
     }
     return true;
-}
-
-bool check_entries_in_parallel(const ZipReader& reader) {
-    std::vector<std::size_t> indices(reader.entry_count());
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
-    ParallelEntryCheck check(reader, std::move(indices));
-    return !check.finish().has_value();
 }
 
 // Best wall time of `rounds` runs, in seconds; the output is unlinked before
@@ -118,7 +111,7 @@ int main(int argc, char** argv) {
     const std::string plain_output = (folder / "bench_zip_copy_plain.pptx").string();
     const std::string zip_output = (folder / "bench_zip_copy_raw.pptx").string();
 
-    if (const Status first = copy_entries_raw(deck, zip_output); !first) {
+    if (const Status first = copy_entries(deck, zip_output, false); !first) {
         std::fprintf(stderr, "raw copy failed: %s\n", first.error().display().c_str());
         return 1;
     }
@@ -128,13 +121,13 @@ int main(int argc, char** argv) {
     }
     const double size_mb = static_cast<double>(std::filesystem::file_size(deck)) / 1e6;
     const double plain = best_time(plain_output, [&] { return copy_file_buffered(deck, plain_output); });
-    const double raw = best_time(zip_output, [&] { return copy_entries_raw(deck, zip_output).ok(); });
+    const double raw = best_time(zip_output, [&] { return copy_entries(deck, zip_output, false).ok(); });
+    const double retimed = best_time(zip_output, [&] { return copy_entries(deck, zip_output, true).ok(); });
     const ZipReader reader = std::move(ZipReader::open(deck).value());
-    const double checked = best_time(zip_output, [&] { return check_entries_one_thread(reader); });
-    const double checked_parallel = best_time(zip_output, [&] { return check_entries_in_parallel(reader); });
+    const double checked = best_time(zip_output, [&] { return check_every_entry(reader); });
     std::filesystem::remove(plain_output);
     std::filesystem::remove(zip_output);
-    if (plain <= 0 || raw <= 0 || checked <= 0 || checked_parallel <= 0) {
+    if (plain <= 0 || raw <= 0 || retimed <= 0 || checked <= 0) {
         std::fprintf(stderr, "a timed run failed\n");
         return 1;
     }
@@ -142,9 +135,8 @@ int main(int argc, char** argv) {
     std::printf("deck: %s (%.1f MB, %zu entries), best of %d\n", deck.c_str(), size_mb, entries, rounds);
     std::printf("file copy (1 MiB buffer): %8.1f ms  %7.0f MB/s\n", plain * 1e3, size_mb / plain);
     std::printf("zip raw copy:             %8.1f ms  %7.0f MB/s\n", raw * 1e3, size_mb / raw);
-    std::printf("ratio raw/file copy: %.2fx\n", raw / plain);
-    std::printf("inflate check, 1 thread:  %8.1f ms  (%.2fx file copy)\n", checked * 1e3, checked / plain);
-    std::printf("inflate check, workers:   %8.1f ms  (%.2fx file copy, %u cores)\n", checked_parallel * 1e3,
-                checked_parallel / plain, std::thread::hardware_concurrency());
+    std::printf("zip re-timed copy:        %8.1f ms  %7.0f MB/s\n", retimed * 1e3, size_mb / retimed);
+    std::printf("ratio raw/file copy: %.2fx, re-timed/file copy: %.2fx\n", raw / plain, retimed / plain);
+    std::printf("inflate check:            %8.1f ms  (%.2fx file copy)\n", checked * 1e3, checked / plain);
     return 0;
 }

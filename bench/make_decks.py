@@ -5,6 +5,9 @@
   over 3,000 entries: the cost of an edit is moving bytes.
 - xml-heavy: 1,000 slides of 40 text shapes each with text taken from corpus
   slides, no media: the cost of an edit is handling parts.
+- media-2gb (only for the memory benchmark, `ensure_large_deck`): as
+  media-heavy with 2 MB pictures, stored, about 2 GB: what a call holds must
+  not grow with the package.
 """
 
 import hashlib
@@ -24,6 +27,7 @@ CORPUS = REPO.parent / "shared" / "corpus"
 DATA = HERE / "data"
 SLIDES = 1000
 IMAGE_BYTES = 200 * 1024
+LARGE_IMAGE_BYTES = 2 * 1024 * 1024
 
 
 def corpus_images():
@@ -59,23 +63,42 @@ def picture(shape_id, rel_id):
     )
 
 
-def image_for_slide(images, index):
+def image_for_slide(images, index, size=IMAGE_BYTES):
     # a real image, padded with seeded noise so every slide's bytes are
     # unique and do not compress away
-    base = images[index % len(images)][:IMAGE_BYTES]
-    return base + random.Random(index).randbytes(IMAGE_BYTES - len(base))
+    base = images[index % len(images)][:size]
+    return base + random.Random(index).randbytes(size - len(base))
 
 
-def media_heavy(path):
-    images = corpus_images()
+def pictured_slide_parts():
+    """Parts of a deck of SLIDES slides, each with a title and a picture of its
+    own (ppt/media/image{i}.png, not included)."""
     slides = [slide_xml(text_box(2, "Title", f"Slide {i + 1}") + picture(3, "rId2")) for i in range(SLIDES)]
     parts = deck_parts(slides)
     for i in range(1, SLIDES + 1):
         parts[f"ppt/slides/_rels/slide{i}.xml.rels"] = relationships_xml(
             [("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), ("rId2", "image", f"../media/image{i}.png")]
         )
+    return parts
+
+
+def media_heavy(path):
+    images = corpus_images()
+    parts = pictured_slide_parts()
+    for i in range(1, SLIDES + 1):
         parts[f"ppt/media/image{i}.png"] = image_for_slide(images, i)
     write_package(path, parts)
+
+
+def large_media(path):
+    """Written picture by picture, so the generator never holds 2 GB."""
+    images = corpus_images()
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, content in pictured_slide_parts().items():
+            archive.writestr(name, content, compress_type=zipfile.ZIP_DEFLATED)
+        for i in range(1, SLIDES + 1):
+            archive.writestr(f"ppt/media/image{i}.png", image_for_slide(images, i, LARGE_IMAGE_BYTES),
+                             compress_type=zipfile.ZIP_STORED)
 
 
 def xml_heavy(path):
@@ -98,6 +121,14 @@ def ensure_decks():
     if not decks["xml-heavy"].exists():
         xml_heavy(decks["xml-heavy"])
     return decks
+
+
+def ensure_large_deck():
+    DATA.mkdir(exist_ok=True)
+    path = DATA / "media-2gb.pptx"
+    if not path.exists():
+        large_media(path)
+    return path
 
 
 if __name__ == "__main__":

@@ -36,12 +36,13 @@ def run_cpp(name, *args):
 
 def main():
     decks = ensure_decks()
-    # delete and text replacement check entries on worker threads, so their
-    # ratios to `cp` depend on how many cores there are
+    # inventories, summaries and batches spread over the cores, so their
+    # figures depend on how many there are
     print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f}")
     run_cpp("bench_zip_copy", decks["media-heavy"])
     run_cpp("bench_xml_stream")
     run_cpp("bench_shape_blocks")
+    run_cpp("bench_shape_splice")
     bench_inspect.run(decks)
     bench_summaries.run(decks)
     bench_slides.run(decks)
@@ -51,6 +52,7 @@ def main():
     bench_placeholders.run(decks)
     bench_tables.run(decks)
     bench_batch.run(decks)
+    bench_memory.run(decks)
 
 
 if __name__ == "__main__":

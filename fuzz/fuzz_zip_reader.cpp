@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto opened = reader->open_entry(i);
         if (opened) (void)reader->read_entry(*opened);
         (void)raw_copy.copy_raw(*reader, i);
-        if (i % 4 == 0) (void)retimed.copy_unverified_with_new_timestamp(*reader, i, {});
+        if (i % 4 == 0) (void)retimed.copy_with_new_timestamp(*reader, i, {});
     }
     (void)raw_copy.finish();
     (void)retimed.finish();

@@ -134,7 +134,7 @@ def check_package(source, output, expected_slides, changed=(), removed=(), mode=
                 assert raw_entry(output, info) == raw_entry(source, old), info.filename
             elif not info.filename.endswith("/"):
                 assert info.date_time == (1980, 1, 1, 0, 0, 0)
-                assert info.compress_type == old.compress_type
+                assert (info.compress_type, info.CRC) == (old.compress_type, old.CRC), info.filename
                 assert raw_entry(output, info)[1] == raw_entry(source, old)[1], info.filename
         if mode == "delete":
             assert unreachable_parts(after) <= unreachable_parts(before)

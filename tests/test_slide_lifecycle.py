@@ -10,7 +10,7 @@ import pytest
 import zandrel_native as zn
 from conftest import VALIDATOR, assert_adds_no_problem, problems
 from fixtures import (DECL, NS_A, NS_P, add_override, deck_parts, relationships_xml, slide_layout_xml,
-                      slide_master_xml, slide_xml, text_box, write_deck, write_package)
+                      slide_master_xml, slide_xml, text_box, write_package)
 
 SLIDES = [f"ppt/slides/slide{i}.xml" for i in (1, 2, 3)]
 
@@ -190,17 +190,9 @@ def test_errors_leave_no_output(deck, tmp_path, call, message):
     assert not out.exists()
 
 
-def test_missing_input_and_corrupt_entry(tmp_path):
+def test_missing_input(tmp_path):
     with pytest.raises(RuntimeError, match="^io error: "):
         zn.add_blank_slide_json(str(tmp_path / "missing.pptx"), str(tmp_path / "out.pptx"))
-    deck = write_deck(tmp_path / "deck.pptx", slides=[slide_xml(), slide_xml()],
-                      stored=("ppt/theme/theme1.xml",))
-    data = bytearray(deck.read_bytes())
-    at = data.find(b"Office Theme")
-    data[at] ^= 0x20  # the stored theme no longer matches its CRC
-    deck.write_bytes(bytes(data))
-    with pytest.raises(RuntimeError, match="^io error: crc mismatch in entry ppt/theme/theme1.xml$"):
-        zn.delete_slide_json(str(deck), str(tmp_path / "out.pptx"), SLIDES[0])
 
 
 PML = "application/vnd.openxmlformats-officedocument.presentationml."

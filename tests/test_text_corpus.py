@@ -19,7 +19,7 @@ import pytest
 from lxml import etree
 
 import zandrel_native as zn
-from conftest import corpus_decks
+from conftest import corpus_decks, raw_entry
 
 SLIDE = re.compile(r"^ppt/slides/slide[0-9]+\.xml$")
 ABSENT = "zqxzandrelabsent"
@@ -151,6 +151,9 @@ def check_output(deck, out, expected_slides, tmp_path):
             assert canonical(parse(after[old.filename])) == canonical(expected_slides[old.filename]), old.filename
         else:
             assert after[old.filename] == before[old.filename], old.filename
+            # copied as stored: neither inflated nor recompressed
+            assert new.CRC == old.CRC, old.filename
+            assert raw_entry(out, new)[1] == raw_entry(deck, old)[1], old.filename
     if not expected_slides:
         assert summary(out) == summary(deck)
         assert pptx_texts(deck) is None or pptx_texts(out) is not None

@@ -6,14 +6,12 @@
 
 #include "file_io.hpp"
 #include "package_reader.hpp"
-#include "zip_entry_check.hpp"
 #include "zip_writer.hpp"
 
 namespace zandrel {
 namespace {
 
-// What becomes of one input entry; the one place that decides it, so the
-// entry check and the writing loop always agree on which entries are re-timed.
+// What becomes of one input entry; the one place that decides it.
 enum class EntryAction { Skip, Replace, ReplaceWithFile, RecreateDirectory, WriteEmpty, Retime, CopyRaw };
 
 const FilePart* file_part_named(const PackagePlan& plan, std::string_view name) {
@@ -30,14 +28,6 @@ EntryAction action_for(const ZipEntry& entry, const PackagePlan& plan) {
     if (entry.is_directory() && plan.mode == WriteMode::Delete) return EntryAction::WriteEmpty;
     if (entry.is_directory() && plan.mode != WriteMode::ReplaceParts) return EntryAction::RecreateDirectory;
     return retimes ? EntryAction::Retime : EntryAction::CopyRaw;
-}
-
-// The input entries whose compressed bytes go out under a fresh header, in order.
-std::vector<std::size_t> retimed_entries(const ZipReader& input, const PackagePlan& plan) {
-    std::vector<std::size_t> indices;
-    for (std::size_t index = 0; index < input.entry_count(); ++index)
-        if (action_for(input.entry(index), plan) == EntryAction::Retime) indices.push_back(index);
-    return indices;
 }
 
 // For each entry, the input offset of the raw copy that directly follows it
@@ -85,27 +75,24 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
         }
         case EntryAction::RecreateDirectory: return writer.add_directory(entry.name, rewrite);
         case EntryAction::WriteEmpty: return writer.add_entry(entry.name, "", rewrite);
-        // verified by the package's entry check before the output is kept
-        case EntryAction::Retime: return writer.copy_unverified_with_new_timestamp(input, opened, rewrite);
+        case EntryAction::Retime: return writer.copy_with_new_timestamp(input, opened, rewrite);
         case EntryAction::CopyRaw: return writer.copy_raw(input, opened);
         case EntryAction::Skip: break;
     }
     return {};
 }
 
-// Writes the input entries in order; the error of the first entry that fails.
-std::optional<std::pair<std::size_t, ZandrelError>> write_input_entries(const ZipReader& input,
-                                                                          const PackagePlan& plan,
-                                                                          ZipWriter& writer, PackageFacts& facts) {
+// Writes the input entries in order, stopping at the first that fails.
+Status write_input_entries(const ZipReader& input, const PackagePlan& plan, ZipWriter& writer,
+                           PackageFacts& facts) {
     const auto next_raw_copy = next_raw_copy_offsets(input, plan);
     for (std::size_t index = 0; index < input.entry_count(); ++index) {
         const EntryAction action = action_for(input.entry(index), plan);
         if (action == EntryAction::Skip) continue;
         update_package_facts(input.entry(index).name, facts);
-        if (Status written = write_input_entry(input, index, action, plan, next_raw_copy[index], writer); !written)
-            return std::pair{index, written.error()};
+        ZANDREL_CHECK(write_input_entry(input, index, action, plan, next_raw_copy[index], writer));
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -117,17 +104,7 @@ Result<WrittenPackage> write_package(const ZipReader& input, const std::string& 
     ZipWriter writer(output.fd());
     PackageFacts facts;
 
-    // Re-timed entries are copied without inflating them on this thread; the
-    // check inflates them alongside and must pass before the output is kept.
-    // Of a failed write and a failed check, the earlier entry's error wins,
-    // as if each entry had been checked just before it was written.
-    const std::vector<std::size_t> checked = retimed_entries(input, plan);
-    ParallelEntryCheck check(input, checked);
-    const auto write_failure = write_input_entries(input, plan, writer, facts);
-    const auto check_failure = check.finish();
-    if (check_failure && (!write_failure || checked[check_failure->position] < write_failure->first))
-        return check_failure->error;
-    if (write_failure) return write_failure->second;
+    ZANDREL_CHECK(write_input_entries(input, plan, writer, facts));
 
     const NewEntryOptions new_part{};
     for (const auto& [name, content] : plan.appended) {

@@ -28,8 +28,9 @@ enum class WriteMode {
     // Directory entries are re-created; untouched file entries are copied raw.
     PatchAndAppend,
     // Directory entries are re-created; every untouched file entry gets the
-    // 1980-01-01 timestamp, its compressed bytes kept (checked by inflating on
-    // worker threads while they are copied, never recompressed).
+    // 1980-01-01 timestamp under a fresh header, its compressed bytes and CRC
+    // kept as stored, neither inflated nor recompressed: such an entry is as
+    // sound as the input's, and whoever reads the output checks its CRC.
     ReEncode,
     // As ReEncode, but directory entries are written as empty entries and the
     // removed parts are skipped.

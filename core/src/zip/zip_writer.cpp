@@ -280,14 +280,14 @@ Status ZipWriter::copy_raw(const ZipReader& reader, const OpenedEntry& opened) {
     return {};
 }
 
-Status ZipWriter::copy_unverified_with_new_timestamp(const ZipReader& reader, std::size_t index,
-                                                     const NewEntryOptions& options) {
+Status ZipWriter::copy_with_new_timestamp(const ZipReader& reader, std::size_t index,
+                                          const NewEntryOptions& options) {
     ZANDREL_TRY(const OpenedEntry opened, reader.open_entry(index));
-    return copy_unverified_with_new_timestamp(reader, opened, options);
+    return copy_with_new_timestamp(reader, opened, options);
 }
 
-Status ZipWriter::copy_unverified_with_new_timestamp(const ZipReader& reader, const OpenedEntry& opened,
-                                                     const NewEntryOptions& options) {
+Status ZipWriter::copy_with_new_timestamp(const ZipReader& reader, const OpenedEntry& opened,
+                                          const NewEntryOptions& options) {
     const ZipEntry& input = reader.entry(opened.index);
     ZANDREL_CHECK(state_->check_start(input.name));
     ZipEntry output = fresh_entry(input.name, input.method, options, input.crc32, input.compressed_size,

@@ -58,16 +58,14 @@ public:
     Status copy_raw(const ZipReader& reader, std::size_t index);
     // The same for an entry the caller has opened already.
     Status copy_raw(const ZipReader& reader, const OpenedEntry& opened);
-    // The input entry's compressed bytes under a fresh header with the given
-    // date and time and the name as stored, nothing recompressed and nothing
-    // checked: the caller verifies the entry (ZipReader::verify_entry) before
-    // it trusts the output.
+    // The input entry's compressed bytes and CRC under a fresh header with
+    // the given date and time and the name as stored, nothing inflated or
+    // recompressed, so a damaged entry goes out as damaged as it came in.
     // Used where every entry must get a new timestamp. The method stays the
     // input's; options.method is ignored. Io when copying the bytes fails.
-    Status copy_unverified_with_new_timestamp(const ZipReader& reader, std::size_t index,
-                                              const NewEntryOptions& options);
-    Status copy_unverified_with_new_timestamp(const ZipReader& reader, const OpenedEntry& opened,
-                                              const NewEntryOptions& options);
+    Status copy_with_new_timestamp(const ZipReader& reader, std::size_t index, const NewEntryOptions& options);
+    Status copy_with_new_timestamp(const ZipReader& reader, const OpenedEntry& opened,
+                                   const NewEntryOptions& options);
     // The name is written as given; Deflate at the fastest level. Version 20 (45 when
     // sizes need ZIP64), external attributes 0, no data descriptor.
     Status add_entry(std::string_view name, std::string_view data, const NewEntryOptions& options);

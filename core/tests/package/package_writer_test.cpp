@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "package_reader.hpp"
 #include "package_writer.hpp"
@@ -187,59 +189,54 @@ TEST_F(PackageWriterTest, AResultThatCannotBePrintedLeavesTheOutputPathAlone) {
     }
 }
 
-TEST_F(PackageWriterTest, CorruptEntryFailsReEncodingWithIo) {
-    // a stored entry whose bytes no longer match its CRC
-    std::string bytes = testing::read_file(input_path);
-    auto at = bytes.find("<p:sld>two");
-    ASSERT_NE(at, std::string::npos);
-    bytes[at + 8] = 'X';
-    testing::write_file(input_path, bytes);
-
-    ZipReader input = open_input();
-    PackagePlan plan;
-    plan.mode = WriteMode::ReEncode;
-    auto facts = committed(write_package(input, output_path, plan));
-    ASSERT_FALSE(facts.ok());
-    EXPECT_EQ(facts.error().kind, ErrorKind::Io);
-    EXPECT_FALSE(std::filesystem::exists(output_path));
-}
-
-// Re-timed entries are checked on worker threads while they are copied; the
-// error reported must still be that of the earliest bad entry, whether the
-// copy or the check found it. 40 entries of 1 MiB bring the workers in.
-TEST(PackageWriterCheck, EarliestBadEntryDecidesTheErrorInEveryRetimingMode) {
+// Re-timed entries keep their stored bytes and CRC without being inflated:
+// a damaged one goes out as damaged as it came in, while one whose local
+// header cannot be read still fails the write, which then leaves no output.
+TEST(PackageWriterRetiming, CopiesStoredBytesAndCrcUncheckedButNeedsReadableHeaders) {
     struct Case {
         const char* label;
-        std::optional<std::size_t> corrupt_crc;
-        std::optional<std::size_t> broken_header;
-        std::string expected;
+        std::function<void(testing::RawEntry&)> damage;
+        std::optional<std::string> expected_error;
     };
     const std::vector<Case> cases = {
-        {"corrupt data first", 5, 20, "io error: crc mismatch in entry e5"},
-        {"broken header first", 20, 5, "zip error: invalid local header of entry e5"},
-        {"corrupt data in the last entry", 39, std::nullopt, "io error: crc mismatch in entry e39"},
+        {"data that no longer matches its CRC", [](testing::RawEntry& e) { e.crc ^= 1; }, std::nullopt},
+        {"deflate data that does not inflate", [](testing::RawEntry& e) { e.data.assign(e.data.size(), '\xff'); },
+         std::nullopt},
+        {"a broken local header", [](testing::RawEntry& e) { e.local_signature = 0; },
+         "zip error: invalid local header of entry e1"},
     };
     for (const WriteMode mode : {WriteMode::ReEncode, WriteMode::Delete}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.label) + (mode == WriteMode::Delete ? ", delete" : ", re-encode"));
             TempDir dir;
             std::vector<testing::RawEntry> entries;
-            for (std::size_t i = 0; i < 40; ++i) {
-                std::string content(1 << 20, static_cast<char>('a' + i % 26));
-                content += std::to_string(i);
-                entries.push_back(testing::deflated_entry("e" + std::to_string(i), content));
-            }
-            if (c.corrupt_crc) entries[*c.corrupt_crc].crc ^= 1;
-            if (c.broken_header) entries[*c.broken_header].local_signature = 0;
+            for (std::size_t i = 0; i < 3; ++i)
+                entries.push_back(testing::deflated_entry("e" + std::to_string(i), std::string(4000, 'a' + i)));
+            c.damage(entries[1]);
             testing::replace_file(dir.file("in.zip"), testing::raw_archive(entries));
             auto input = ZipReader::open(dir.file("in.zip"));
             ASSERT_TRUE(input.ok());
             PackagePlan plan;
             plan.mode = mode;
             auto facts = committed(write_package(*input, dir.file("out.zip"), plan));
-            ASSERT_FALSE(facts.ok());
-            EXPECT_EQ(facts.error().display(), c.expected);
-            EXPECT_FALSE(std::filesystem::exists(dir.file("out.zip")));
+            if (c.expected_error) {
+                ASSERT_FALSE(facts.ok());
+                EXPECT_EQ(facts.error().display(), *c.expected_error);
+                EXPECT_FALSE(std::filesystem::exists(dir.file("out.zip")));
+                continue;
+            }
+            ASSERT_TRUE(facts.ok()) << facts.error().display();
+            auto output = ZipReader::open(dir.file("out.zip"));
+            ASSERT_TRUE(output.ok());
+            ASSERT_EQ(output->entry_count(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(output->entry(i).crc32, input->entry(i).crc32);
+                EXPECT_EQ(output->entry(i).dos_date, 0x0021);
+                EXPECT_EQ(testing::compressed_entry_bytes(*output, i), testing::compressed_entry_bytes(*input, i));
+            }
+            const auto opened = output->open_entry(1);
+            ASSERT_TRUE(opened.ok());
+            EXPECT_FALSE(output->verify_entry(*opened).ok());
         }
     }
 }

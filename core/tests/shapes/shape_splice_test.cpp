@@ -1,7 +1,5 @@
 // Adding shapes to slide text: ids, placement, the new-group wrapper, the
-// slide's own prefixes, and time in proportion to the slide.
-#include <algorithm>
-#include <chrono>
+// slide's own prefixes.
 #include <string>
 #include <vector>
 
@@ -96,48 +94,6 @@ TEST(ShapeSplice, MarkupTakesTheSlidesDrawingMlPrefix) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().display(),
               "invalid input: shapes can only be added where the slide names PresentationML with the prefix p");
-}
-
-// Every walk is linear: twice the shapes take about twice the time.
-TEST(ShapeSplice, TwiceTheShapesTakeAboutTwiceTheTime) {
-    // shapes with a few runs of text, about as large as real ones (so both
-    // slides are far larger than the processor's caches, which would
-    // otherwise favour the smaller one)
-    const auto slide_with = [](int shapes) {
-        std::string run = "<a:r><a:rPr lang=\"en-US\" sz=\"1800\" dirty=\"0\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
-                          "</a:solidFill><a:latin typeface=\"Calibri\"/></a:rPr><a:t>a line of text</a:t></a:r>";
-        std::string tree;
-        for (int id = 2; id < shapes; ++id) {
-            std::string shape = rect_shape(id, id, id, 10, 10);
-            shape.insert(shape.size() - std::string_view("</p:sp>").size(),
-                         "<p:txBody><a:bodyPr/><a:lstStyle/><a:p>" + run + run + run + run + "</a:p></p:txBody>");
-            tree += shape;
-        }
-        return slide_xml(tree + group_shape(shapes, group_shape(shapes + 1, group_shape(shapes + 2, rect_shape(1)))));
-    };
-    const ShapeTarget deepest{ShapeTarget::Kind::Group, GroupAddress{0, 0, 0}};
-    const std::vector<std::uint64_t> first_child{0};
-    const auto seconds_for = [&](const std::string& slide) {
-        const auto started = std::chrono::steady_clock::now();
-        for (int repeat = 0; repeat < 2; ++repeat) {
-            auto nested = add_shapes_to_slide_xml(slide, deepest, one_marker);
-            auto last = add_shapes_to_slide_xml(slide, {}, one_marker);
-            auto grouped = group_existing_children_in_slide_xml(slide, deepest.group, first_child);
-            EXPECT_TRUE(nested.ok() && last.ok() && grouped.ok());
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    };
-    // each round times both sizes back to back, so a busy machine weighs on
-    // both alike; the median ratio ignores the rounds it disturbed anyway
-    const std::string small_slide = slide_with(5000);
-    const std::string large_slide = slide_with(10000);
-    std::vector<double> ratios;
-    for (int round = 0; round < 15; ++round) {
-        const double small = seconds_for(small_slide);
-        ratios.push_back(seconds_for(large_slide) / small);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    EXPECT_LT(ratios[ratios.size() / 2], 2.2) << "from " << ratios.front() << " to " << ratios.back();
 }
 
 }  // namespace

@@ -246,16 +246,26 @@ TEST_F(SlideDelete, DeleteModeRestampsWithoutRecompressing) {
     }
 }
 
-TEST_F(SlideDelete, CorruptEntryFailsAndLeavesTheOutputAlone) {
+// An entry the delete only copies goes out as stored, damage and all; a
+// damaged part it reads fails it and leaves the output path alone.
+TEST_F(SlideDelete, DamagedEntriesAreCopiedUnlessTheDeleteReadsThem) {
     entries.push_back({"docProps/app.xml", "abcdef", zip_method_stored});
     const std::string in = input();
     std::string bytes = read_file(in);
     bytes[bytes.find("abcdef")] = 'X';  // the CRC no longer matches
     write_file(in, bytes);
-    write_file(output(), "previous");
     const std::vector<std::string> targets{"ppt/slides/slide1.xml"};
+    ASSERT_TRUE(delete_slides(in, output(), targets, std::nullopt).ok());
+    EXPECT_NE(read_file(output()).find("Xbcdef"), std::string::npos);
+
+    for (TestEntry& entry : entries)
+        if (entry.name == "ppt/presentation.xml") entry.method = zip_method_stored;
+    bytes = read_file(input());
+    bytes[bytes.find("<p:sldIdLst>") + 1] = 'P';
+    write_file(in, bytes);
+    write_file(output(), "previous");
     EXPECT_EQ(failure_text(delete_slides(in, output(), targets, std::nullopt)),
-              "io error: crc mismatch in entry docProps/app.xml");
+              "io error: crc mismatch in entry ppt/presentation.xml");
     EXPECT_EQ(read_file(output()), "previous");
 }
 

@@ -35,7 +35,7 @@ std::string extra_without_offset(const ZipEntry& e) {
 
 Status copy_all(const ZipReader& reader, ZipWriter& writer, bool retime) {
     for (std::size_t i = 0; i < reader.entry_count(); ++i)
-        ZANDREL_CHECK(retime ? writer.copy_unverified_with_new_timestamp(reader, i, {}) : writer.copy_raw(reader, i));
+        ZANDREL_CHECK(retime ? writer.copy_with_new_timestamp(reader, i, {}) : writer.copy_raw(reader, i));
     return writer.finish();
 }
 
@@ -225,9 +225,9 @@ TEST(ZipWriter, RefusesASecondEntryUnderAWrittenName) {
         {"add_entry", [](ZipWriter& w, const std::string& name) { return w.add_entry(name, "x", {}); }},
         {"add_directory", [](ZipWriter& w, const std::string& name) { return w.add_directory(name, {}); }},
         {"copy_raw", [&](ZipWriter& w, const std::string& name) { return w.copy_raw(*reader, *reader->find(name)); }},
-        {"copy_unverified_with_new_timestamp",
+        {"copy_with_new_timestamp",
          [&](ZipWriter& w, const std::string& name) {
-             return w.copy_unverified_with_new_timestamp(*reader, *reader->find(name), {});
+             return w.copy_with_new_timestamp(*reader, *reader->find(name), {});
          }},
     };
     for (const auto& [first_label, first] : calls) {
@@ -426,7 +426,7 @@ TEST(ZipWriter, OffsetsPastFourGibMoveIntoZip64ExtraFields) {
         ZipWriter writer(file.fd());
         ASSERT_TRUE(writer.copy_raw(*plain, 0).ok());
         ASSERT_TRUE(writer.copy_raw(*zip64, 0).ok());
-        ASSERT_TRUE(writer.copy_unverified_with_new_timestamp(*plain, 1, {}).ok());
+        ASSERT_TRUE(writer.copy_with_new_timestamp(*plain, 1, {}).ok());
         ASSERT_TRUE(writer.add_entry("new.xml", "<new/>", {}).ok());
         ASSERT_TRUE(writer.finish().ok());
     }
