@@ -1,5 +1,5 @@
 """Packages whose parts inflate to gigabytes. Parts the library parses are refused past a fixed size;
-everything else is hashed, checked and copied as a stream, so every call stays in bounded memory,
+everything else is hashed as a stream or copied as stored, so every call stays in bounded memory,
 measured in a child process. Large parts also inflate exactly as zlib wrote them."""
 
 import hashlib
@@ -93,7 +93,7 @@ def test_honest_slide_bomb_is_refused_where_parsed_and_streamed_elsewhere(tmp_pa
     assert (tmp_path / "copy.pptx").read_bytes() == deck.read_bytes()
 
 
-def test_honest_media_bomb_is_checked_and_copied_as_a_stream(tmp_path, bomb_stream):
+def test_honest_media_bomb_is_copied_as_stored(tmp_path, bomb_stream):
     deck = deck_with(tmp_path / "bomb.pptx", ("ppt/media/bomb.bin", bomb_stream, 8, zeros_crc(BOMB_SIZE), BOMB_SIZE))
     replaced_path, added_path = tmp_path / "replaced.pptx", tmp_path / "added.pptx"
     replaced, added = run_in_child([
@@ -114,14 +114,19 @@ def test_honest_media_bomb_is_checked_and_copied_as_a_stream(tmp_path, bomb_stre
 ])
 def test_lying_bomb_is_stopped_at_its_declared_size(tmp_path, bomb_stream, name, declared):
     deck = deck_with(tmp_path / "lie.pptx", (name, bomb_stream, 8, 0, declared))
-    calls = [
-        ("inspect_package_json", [str(deck)]),
-        ("replace_slide_text_json", [str(deck), str(tmp_path / "out.pptx"), "Hello", "Bye"]),
-    ]
+    out = tmp_path / "out.pptx"
+    calls = [("inspect_package_json", [str(deck)])]
     if name.endswith(".xml"):
+        calls.append(("replace_slide_text_json", [str(deck), str(out), "Hello", "Bye"]))
         calls.append(("summarize_presentation_json", [str(deck)]))
     assert run_in_child(calls) == [f"io error: size mismatch in entry {name}"] * len(calls)
-    assert not (tmp_path / "out.pptx").exists()
+    if name.endswith(".xml"):
+        assert not out.exists()
+    else:
+        # a part the edit only copies is never inflated: it goes out as stored
+        [replaced] = run_in_child([("replace_slide_text_json", [str(deck), str(out), "Hello", "Bye"])])
+        assert replaced["replacements"] == 1
+        assert bomb_stream in out.read_bytes()
 
 
 @pytest.fixture(scope="module")

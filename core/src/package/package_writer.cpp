@@ -30,19 +30,35 @@ EntryAction action_for(const ZipEntry& entry, const PackagePlan& plan) {
     return retimes ? EntryAction::Retime : EntryAction::CopyRaw;
 }
 
-// For each entry, the input offset of the raw copy that directly follows it
-// in the output, if one does: a part written anew ends where that copy runs
-// at full speed.
-std::vector<std::optional<std::uint64_t>> next_raw_copy_offsets(const ZipReader& input, const PackagePlan& plan) {
+// A part written anew is padded to end where the raw copies after it run at
+// full speed only when those copies are long enough to repay up to 64 KiB of
+// padding (at most about 3% of them): after every one of many small parts,
+// the padding would outweigh the parts themselves.
+constexpr std::uint64_t min_aligned_run = 2 << 20;
+
+// For each entry, the input offset of the run of raw copies (re-timed ones
+// included) that directly follows it in the output, if one does and it is
+// long enough to be worth aligning with.
+std::vector<std::optional<std::uint64_t>> aligned_run_offsets(const ZipReader& input, const PackagePlan& plan) {
     std::vector<std::optional<std::uint64_t>> next(input.entry_count());
     std::optional<std::uint64_t> following;
+    std::uint64_t run_bytes = 0;
+    bool next_entry_copied = false;  // so this entry's copy joins its run
     for (std::size_t index = input.entry_count(); index-- > 0;) {
-        next[index] = following;
-        const EntryAction action = action_for(input.entry(index), plan);
-        if (action == EntryAction::CopyRaw)
-            following = input.entry(index).local_header_offset;
-        else if (action != EntryAction::Skip)
+        next[index] = run_bytes >= min_aligned_run ? following : std::nullopt;
+        const ZipEntry& entry = input.entry(index);
+        const EntryAction action = action_for(entry, plan);
+        if (action == EntryAction::CopyRaw || action == EntryAction::Retime) {
+            following = entry.local_header_offset;
+            run_bytes = (next_entry_copied ? run_bytes : 0) + entry.compressed_size;
+            next_entry_copied = true;
+        } else if (action == EntryAction::Skip) {
+            next_entry_copied = false;  // the run after the gap still follows in the output
+        } else {
             following.reset();
+            run_bytes = 0;
+            next_entry_copied = false;
+        }
     }
     return next;
 }
@@ -85,7 +101,7 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
 // Writes the input entries in order, stopping at the first that fails.
 Status write_input_entries(const ZipReader& input, const PackagePlan& plan, ZipWriter& writer,
                            PackageFacts& facts) {
-    const auto next_raw_copy = next_raw_copy_offsets(input, plan);
+    const auto next_raw_copy = aligned_run_offsets(input, plan);
     for (std::size_t index = 0; index < input.entry_count(); ++index) {
         const EntryAction action = action_for(input.entry(index), plan);
         if (action == EntryAction::Skip) continue;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -159,6 +161,17 @@ std::size_t alignment_padding(std::uint64_t end, std::uint64_t target, std::size
     return padding;
 }
 
+// Bytes of padding block that make a fresh entry's local header `length`
+// bytes long; none when it cannot be made that long.
+std::optional<std::size_t> padding_to_length(const ZipEntry& entry, std::uint64_t length) {
+    const std::size_t size = local_header(entry).size();
+    if (length < size) return std::nullopt;
+    const std::uint64_t padding = length - size;
+    if (padding == 0) return 0;
+    if (padding < 4 || padding > u16_saturated - entry.central_extra.size()) return std::nullopt;
+    return static_cast<std::size_t>(padding);
+}
+
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
@@ -194,6 +207,10 @@ struct ZipWriter::State {
         std::uint64_t size = 0;
     } pending;
 
+    // Fresh local headers that overwrite the input's headers of entries in a
+    // raw copy, once that copy is out: (output offset, header bytes).
+    std::vector<std::pair<std::uint64_t, std::string>> header_patches;
+
     // A failure marks the archive unusable: part of an entry may be out.
     Status write(std::string_view bytes) {
         ZANDREL_CHECK(flush_raw_copies());
@@ -220,14 +237,22 @@ struct ZipWriter::State {
         return {};
     }
 
-    // A raw copy that fails is a Zip error, whichever call it surfaces in.
+    // A raw copy that fails is a Zip error, whichever call it surfaces in;
+    // a header that cannot be written over its copy is an Io error.
     Status flush_raw_copies() {
         if (pending.size == 0) return {};
         const PendingCopy copy = std::exchange(pending, {});
-        const Status status = copy.reader->copy_raw_to(copy.from, copy.size, fd);
-        if (status) return {};
-        failed = true;
-        return ZandrelError::zip(status.error().detail);
+        if (const Status copied = copy.reader->copy_raw_to(copy.from, copy.size, fd); !copied) {
+            failed = true;
+            return ZandrelError::zip(copied.error().detail);
+        }
+        for (const auto& [at, header] : std::exchange(header_patches, {})) {
+            if (Status written = write_all_at(fd, header.data(), header.size(), at); !written) {
+                failed = true;
+                return written;
+            }
+        }
+        return {};
     }
 
     // Padding block bytes for a fresh entry whose header goes out at the
@@ -294,8 +319,20 @@ Status ZipWriter::copy_with_new_timestamp(const ZipReader& reader, const OpenedE
                                   input.uncompressed_size);
     output.flags = input.flags & kept_flags;
     output.cp437_name = input.cp437_name;
-    ZANDREL_CHECK(state_->write_local_header(output));
-    ZANDREL_CHECK(state_->copy_now(reader, opened.data_offset, input.compressed_size));
+    // A fresh header as long as the input's goes out with the raw copy of the
+    // entry (one kernel copy for a whole run of such entries) and is written
+    // over the input's header afterwards; any data descriptor stays behind.
+    const std::uint64_t input_header_size = opened.data_offset - opened.local_header_offset;
+    if (const auto padding = padding_to_length(output, input_header_size)) {
+        std::string header = local_header(output, *padding);
+        const std::uint64_t at = state_->offset;
+        ZANDREL_CHECK(relocate(output, at));
+        ZANDREL_CHECK(state_->copy_later(reader, opened.local_header_offset, input_header_size + input.compressed_size));
+        state_->header_patches.emplace_back(at, std::move(header));
+    } else {
+        ZANDREL_CHECK(state_->write_local_header(output));
+        ZANDREL_CHECK(state_->copy_now(reader, opened.data_offset, input.compressed_size));
+    }
     state_->add_central_record(output);
     return {};
 }

@@ -14,7 +14,9 @@
 //
 // Raw copies of entries that lie back to back in the input go out as one
 // kernel copy, started when the next header is written or at finish, so a
-// failed raw copy may surface in a later call. Entries start at the
+// failed raw copy may surface in a later call. Re-timed copies join such runs
+// where the fresh header can take the input header's length: the header is
+// written over its copy once the run is out. Entries start at the
 // descriptor's position when the writer is made; offsets count from the start
 // of the file. Not thread-safe.
 #pragma once

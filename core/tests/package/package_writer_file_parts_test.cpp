@@ -25,7 +25,8 @@ protected:
             {"[Content_Types].xml", "<Types/>"},
             {"ppt/media/", ""},
             {"ppt/media/image1.png", std::string(5000, 'x'), zip_method_deflate},
-            {"ppt/slides/slide1.xml", "<p:sld>" + std::string(70000, 'o') + "</p:sld>", zip_method_stored},
+            // long enough for the part written before it to be aligned with it
+            {"ppt/slides/slide1.xml", "<p:sld>" + std::string(3 << 20, 'o') + "</p:sld>", zip_method_stored},
             {"ppt/slides/slide2.xml", "<p:sld>two</p:sld>"},
         });
         testing::write_file(new_image, std::string(3000, 'n'));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "file_io.hpp"
 #include "package_reader.hpp"
 #include "package_writer.hpp"
 #include "package_writer_test_support.hpp"
@@ -56,6 +57,31 @@ TEST_F(PackageWriterTest, ReplacedPartModeCopiesEveryOtherEntryByteForByte) {
         } else {
             EXPECT_EQ(stored_entry_bytes(output, i), stored_entry_bytes(input, i)) << entry.name;
             EXPECT_EQ(entry.dos_date, input.entry(i).dos_date);
+        }
+    }
+}
+
+// A part written anew is padded so that the raw copy after it runs at full
+// speed only when that copy is long enough to repay the padding; before a
+// short one, the output grows by the part's own change alone.
+TEST(PackageWriterAlignment, PadsOnlyBeforeLongRawCopies) {
+    for (const std::size_t run : {std::size_t{100} << 10, std::size_t{3} << 20}) {
+        SCOPED_TRACE(run);
+        TempDir dir;
+        testing::write_test_archive(dir.file("in.zip"), {
+            {"a.xml", "<a/>"},
+            {"b.bin", std::string(run, 'b'), zip_method_stored},
+        });
+        ZipReader input = std::move(ZipReader::open(dir.file("in.zip")).value());
+        ASSERT_TRUE(committed(write_package_with_replaced_part(input, dir.file("out.zip"), "a.xml",
+                                                               std::string(3000, 'x')))
+                        .ok());
+        ZipReader output = std::move(ZipReader::open(dir.file("out.zip")).value());
+        const std::uint64_t shift = output.entry(1).local_header_offset - input.entry(1).local_header_offset;
+        if (run >= (std::size_t{2} << 20)) {
+            EXPECT_EQ(shift % kernel_copy_alignment, 0u);
+        } else {
+            EXPECT_EQ(shift, output.entry(0).compressed_size - input.entry(0).compressed_size);
         }
     }
 }
