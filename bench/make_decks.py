@@ -5,6 +5,9 @@
   over 3,000 entries: the cost of an edit is moving bytes.
 - xml-heavy: 1,000 slides of 40 text shapes each with text taken from corpus
   slides, no media: the cost of an edit is handling parts.
+- media-placeholders (only for the placeholder benchmark,
+  `ensure_placeholder_deck`): media-heavy whose layout holds a title and a
+  body placeholder.
 - media-2gb (only for the memory benchmark, `ensure_large_deck`): as
   media-heavy with 2 MB pictures, stored, about 2 GB: what a call holds must
   not grow with the package.
@@ -21,7 +24,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 REPO = HERE.parent
 sys.path.insert(0, str(REPO / "tests"))
 
-from fixtures import deck_parts, relationships_xml, slide_xml, text_box, write_package  # noqa: E402
+from fixtures import (deck_parts, relationships_xml, slide_layout_xml, slide_xml, text_box,  # noqa: E402
+                      write_package)
 
 CORPUS = REPO.parent / "shared" / "corpus"
 DATA = HERE / "data"
@@ -82,9 +86,19 @@ def pictured_slide_parts():
     return parts
 
 
-def media_heavy(path):
+def layout_placeholder(shape_id, name, ph, y):
+    return (
+        f'<p:sp><p:nvSpPr><p:cNvPr id="{shape_id}" name="{name}"/><p:cNvSpPr/><p:nvPr>{ph}</p:nvPr></p:nvSpPr>'
+        f'<p:spPr><a:xfrm><a:off x="457200" y="{y}"/><a:ext cx="8229600" cy="1143000"/></a:xfrm></p:spPr>'
+        '<p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody></p:sp>'
+    )
+
+
+def media_heavy(path, layout_shapes=""):
     images = corpus_images()
     parts = pictured_slide_parts()
+    if layout_shapes:
+        parts["ppt/slideLayouts/slideLayout1.xml"] = slide_layout_xml("Title and Content", layout_shapes, "obj")
     for i in range(1, SLIDES + 1):
         parts[f"ppt/media/image{i}.png"] = image_for_slide(images, i)
     write_package(path, parts)
@@ -121,6 +135,15 @@ def ensure_decks():
     if not decks["xml-heavy"].exists():
         xml_heavy(decks["xml-heavy"])
     return decks
+
+
+def ensure_placeholder_deck():
+    DATA.mkdir(exist_ok=True)
+    path = DATA / "media-placeholders.pptx"
+    if not path.exists():
+        media_heavy(path, layout_placeholder(2, "Title 1", '<p:ph type="title"/>', 274638)
+                    + layout_placeholder(3, "Content 2", '<p:ph idx="1"/>', 1600200))
+    return path
 
 
 def ensure_large_deck():
