@@ -24,6 +24,9 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// spelled out for compilers that do not deduce an aggregate's arguments
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // An attribute value as the single-attribute setter takes it.
 std::optional<std::string_view> as_view(const std::optional<std::string>& value) {
