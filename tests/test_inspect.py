@@ -1,4 +1,6 @@
-"""The package manifest against an independent reading with zipfile and hashlib."""
+"""The package manifest against an independent reading with zipfile and hashlib,
+on one thread or on several, and the error of the first damaged entry in
+directory order whichever thread meets which damage first."""
 
 import hashlib
 import json
@@ -119,7 +121,7 @@ def inventory_parts(layout):
     return parts
 
 
-# Several MiB each, so worker threads take part; the many-entry layouts hand
+# Megabytes each, so worker threads take part; the many-entry layouts hand
 # out thousands of positions, and the lopsided ones keep one thread busy on a
 # large entry while the others run through the rest.
 WORKER_LAYOUTS = {

@@ -12,11 +12,13 @@
 namespace zandrel {
 namespace {
 
-// Content below which a worker costs more than it saves: starting and joining
-// one, with a reader of its own, takes about 50 us, the time to digest 50 KiB.
-constexpr std::uint64_t bytes_per_worker = 1 << 20;
-// One thread more than there are cores, so that one can wait for the disk
-// while the others hash.
+// Content from which a worker pays: starting and joining one, with a reader of
+// its own, takes about as long as reading and digesting 128 KiB, half of what
+// it would take over from the calling thread here.
+constexpr std::uint64_t bytes_per_worker = 256 << 10;
+// As many workers as cores, beside the calling thread, so that one thread can
+// wait for the disk while the others hash; each worker's reader keeps buffers
+// as large as the largest entry it inflated whole, which bounds how many.
 constexpr unsigned max_workers = 4;
 
 Result<PartRecord> inventory_entry(const ZipReader& reader, std::size_t index) {
