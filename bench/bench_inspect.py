@@ -6,7 +6,8 @@ where reading and hashing are all the work there is.
 
 The inventory spreads entries over the cores, so wall time is the measure;
 runs of the contenders are interleaved and the best of each kept, and the
-same call pinned to one core shows what the other cores add."""
+same call pinned to one core shows what the other cores add. Those rows mean
+something only where the cores are free: the load average is printed first."""
 
 import hashlib
 import json
