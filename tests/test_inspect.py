@@ -1,14 +1,21 @@
-"""The package manifest against an independent reading with zipfile and hashlib."""
+"""The package manifest against an independent reading with zipfile and hashlib,
+on one thread or on several, and the error of the first damaged entry in
+directory order whichever thread meets which damage first."""
 
 import hashlib
 import json
+import random
 import zipfile
+import zlib
 
 import pytest
 
 import zandrel_native as zn
 from conftest import corpus_decks, malformed_decks
-from fixtures import deck_parts, slide_xml, write_package
+from fixtures import break_local_header, deck_parts, deflated_entry, slide_xml, write_package, write_raw_zip
+
+KIB = 1 << 10
+MIB = 1 << 20
 
 
 def expected_kind(name):
@@ -96,3 +103,96 @@ def test_path_is_reported_as_given(tmp_path, monkeypatch):
 def test_non_ascii_names_are_written_unescaped(tmp_path):
     path = write_package(tmp_path / "deck.pptx", {"ppt/media/bild-ä.png": b"x"})
     assert '"name": "ppt/media/bild-ä.png"' in zn.inspect_package_json(str(path))
+
+
+def noise(size, seed):
+    return random.Random(seed).randbytes(size)
+
+
+def inventory_parts(layout):
+    """A deck with extra parts of (count, size) each, seeded noise that does
+    not compress, named in descending order so that the sort has work."""
+    parts = deck_parts([slide_xml()])
+    number = 0
+    for count, size in layout:
+        for _ in range(count):
+            number += 1
+            parts[f"ppt/media/z{10000 - number}.bin"] = noise(size, number)
+    return parts
+
+
+# Megabytes each, so worker threads take part; the many-entry layouts hand
+# out thousands of positions, and the lopsided ones keep one thread busy on a
+# large entry while the others run through the rest.
+WORKER_LAYOUTS = {
+    "many small entries": [(2000, 2 * KIB)],
+    "equal entries": [(64, 64 * KIB)],
+    "large entry first": [(1, 4 * MIB), (300, 4 * KIB)],
+    "large entry last": [(300, 4 * KIB), (1, 4 * MIB)],
+    "empty entries between large ones": [(4, MIB), (50, 0), (4, MIB)],
+}
+
+
+@pytest.mark.parametrize("layout", WORKER_LAYOUTS.values(), ids=WORKER_LAYOUTS.keys())
+@pytest.mark.parametrize("method", ["deflate", "stored", "mixed"])
+def test_inventory_on_worker_threads_matches_independent_reading(tmp_path, layout, method):
+    parts = inventory_parts(layout)
+    media = [name for name in parts if name.startswith("ppt/media/")]
+    stored = {"deflate": [], "stored": media, "mixed": media[::2]}[method]
+    path = write_package(tmp_path / "deck.pptx", parts, stored=stored)
+    expected = expected_manifest(path)
+    for _ in range(3):  # the same text whichever thread took which entry
+        assert zn.inspect_package_json(str(path)) == expected
+
+
+def bad_crc(entry):
+    name, data, method, crc, size = entry
+    return name, data, method, crc ^ 1, size
+
+
+def inventory_with_damage(tmp_path, damage):
+    """A package of 80 entries where the entries at the positions in `damage`
+    are spoilt: "crc" (read fails, Io) or "local header" (open fails, Zip).
+    Entry 3 holds 8 MiB, Stored, so a thread reading it is still busy when
+    another has run through the small entries after it."""
+    entries = []
+    for i in range(80):
+        name = f"ppt/media/image{i}.bin"
+        if i == 3:
+            content = noise(8 * MIB, i)
+            entry = (name, content, zipfile.ZIP_STORED, zlib.crc32(content), len(content))
+        else:
+            entry = deflated_entry(name, noise(KIB, i))
+        entries.append(bad_crc(entry) if damage.get(i) == "crc" else entry)
+    path = write_raw_zip(tmp_path / "damaged.pptx", entries)
+    for i, kind in damage.items():
+        if kind == "local header":
+            break_local_header(path, f"ppt/media/image{i}.bin")
+    return path
+
+
+MESSAGES = {
+    "crc": "io error: crc mismatch in entry ppt/media/image{}.bin",
+    "local header": "zip error: invalid local header of entry ppt/media/image{}.bin",
+}
+
+
+@pytest.mark.parametrize(
+    "damage",
+    [
+        {3: "crc", 79: "local header"},
+        {3: "crc", 40: "crc"},
+        {3: "local header", 60: "crc"},
+        {5: "crc", 70: "local header"},
+        {0: "local header", 3: "crc"},
+        {78: "crc", 79: "local header"},
+    ],
+    ids=str,
+)
+def test_the_first_damaged_entry_in_directory_order_fails_the_inventory(tmp_path, damage):
+    path = inventory_with_damage(tmp_path, damage)
+    first = min(damage)
+    for _ in range(5):  # whichever thread meets a damaged entry first
+        with pytest.raises(RuntimeError) as failure:
+            zn.inspect_package_json(str(path))
+        assert str(failure.value) == MESSAGES[damage[first]].format(first)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "part_encoding.hpp"
-#include "sha256.hpp"
+#include "part_inventory.hpp"
 
 namespace zandrel {
 namespace {
@@ -62,20 +62,8 @@ Result<std::string> read_required_text(const ZipReader& archive, std::string_vie
 }
 
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path) {
-    PackageManifest manifest{path, {}};
-    manifest.parts.reserve(archive.entry_count());
-    for (std::size_t index = 0; index < archive.entry_count(); ++index) {
-        ZANDREL_TRY(OpenedEntry opened, archive.open_entry(index));
-        // streamed through the digest so memory stays bounded by one chunk
-        Sha256 digest;
-        std::uint64_t size = 0;
-        ZANDREL_CHECK(archive.stream_entry(opened, [&](std::span<const char> chunk) {
-            digest.update(chunk);
-            size += chunk.size();
-        }));
-        const std::string& name = archive.entry(index).name;
-        manifest.parts.push_back(PartRecord{name, size, digest.hex_digest(), part_kind(name)});
-    }
+    ZANDREL_TRY(std::vector<PartRecord> parts, inventory_entries(archive));
+    PackageManifest manifest{path, std::move(parts)};
     std::stable_sort(manifest.parts.begin(), manifest.parts.end(),
                      [](const PartRecord& a, const PartRecord& b) { return a.name < b.name; });
     return manifest;

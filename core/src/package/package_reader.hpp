@@ -58,8 +58,9 @@ Result<std::string> read_required_part(const ZipReader& archive, std::string_vie
 Result<std::string> read_required_text(const ZipReader& archive, std::string_view name);
 
 // Every entry with size, digest and kind, sorted by name bytes, each streamed
-// through the digest whatever its size. The first entry that cannot be opened
-// (Zip) or read (Io) fails the whole inventory.
+// through the digest whatever its size, on several threads for a large package
+// (`inventory_entries`). The first entry, in directory order, that cannot be
+// opened (Zip) or read (Io) fails the whole inventory.
 Result<PackageManifest> inspect_archive(const ZipReader& archive, const std::string& path);
 Result<PackageManifest> inspect_package(const std::string& path);
 

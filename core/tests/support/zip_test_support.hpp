@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ struct RawEntry {
 };
 
 inline std::uint32_t crc32_of(std::string_view bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
+
+// Seeded bytes that no compression shrinks, so an archive is as large as its content.
+inline std::string noise_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
 
 inline RawEntry stored_entry(std::string name, std::string content) {
     RawEntry entry{std::move(name), content};
