@@ -1,15 +1,15 @@
 """summarize_presentation_json against python-pptx extracting the same facts
-(slides, shape names and kinds, texts, table cells, notes text), over the
-whole corpus and over synthetic decks of 500 and 1,000 slides, whose time
-ratio shows whether the cost grows linearly with the slides."""
+(slides, shape names, ids, kinds and transforms, texts, table cells, notes
+text), over the whole corpus and over synthetic decks of 500 and 1,000
+slides, whose time ratio shows whether the cost grows linearly with the
+slides."""
 
 import html
 import json
 import pathlib
 import sys
-import time
 
-from timing import best_of, copy_seconds, report
+from timing import best_of, copy_seconds, interleaved_best_times, report
 
 HERE = pathlib.Path(__file__).resolve().parent
 REPO = HERE.parent
@@ -30,7 +30,15 @@ def python_pptx_facts(path):
     def shapes_facts(shapes):
         facts = []
         for shape in shapes:
-            fact = {"name": shape.name, "kind": shape.shape_type, "text": None, "tables": [], "children": []}
+            fact = {
+                "name": shape.name,
+                "id": shape.shape_id,
+                "kind": shape.shape_type,
+                "transform": (shape.left, shape.top, shape.width, shape.height),
+                "text": None,
+                "tables": [],
+                "children": [],
+            }
             if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
                 fact["children"] = shapes_facts(shape.shapes)
             if shape.has_text_frame:
@@ -48,8 +56,8 @@ def python_pptx_facts(path):
 
 
 def compare(path, ours, reference):
-    """Slide count, top-level names and texts, and every table reached
-    through groups."""
+    """Slide count, top-level names, ids, transforms and texts, and every
+    table reached through groups."""
     def reference_tables(shapes):
         found = []
         for shape in shapes:
@@ -61,6 +69,12 @@ def compare(path, ours, reference):
         names = [None if s["name"] is None else html.unescape(s["name"]) for s in our_slide["shapes"]]
         assert names == [s["name"] for s in slide["shapes"]], path
         for our_shape, shape in zip(our_slide["shapes"], slide["shapes"]):
+            assert our_shape["id"] == str(shape["id"]), (path, shape["name"])
+            # python-pptx takes a placeholder's missing transform from its layout
+            if our_shape["transform"] is not None:
+                transform = our_shape["transform"]
+                assert (transform["x"], transform["y"], transform["cx"], transform["cy"]) == shape["transform"], (
+                    path, shape["name"])
             if our_shape["kind"] == "shape" and shape["text"] is not None:
                 assert our_shape["text"] == shape["text"], (path, shape["name"])
         ours_tables = [t["rows"] for s in flatten(our_slide["shapes"]) if s["kind"] == "graphic_frame" for t in s["tables"]]
@@ -130,43 +144,34 @@ def run(decks=None):
     # results are checked before any timing is believed
     for path, text in zip(paths, summarize_all(paths)):
         compare(path, json.loads(text), python_pptx_facts(path))
-    # interleaved, so that both contenders meet the same machine: on a shared
-    # machine the speed of a core drifts from minute to minute
-    ours_seconds = pptx_seconds = float("inf")
-    for _ in range(3):
-        ours_seconds = min(ours_seconds, best_of(3, lambda: summarize_all(paths))[0])
-        pptx_seconds = min(pptx_seconds, best_of(1, lambda: [python_pptx_facts(path) for path in paths])[0])
-    # slides are summarised on worker threads where a deck is large enough,
-    # so the CPU time of all threads is shown beside the wall time
-    ours_cpu = float("inf")
-    for _ in range(5):
-        started_cpu = time.process_time()
-        summarize_all(paths)
-        ours_cpu = min(ours_cpu, time.process_time() - started_cpu)
+    # interleaved, so that both contenders meet the same machine (on a shared
+    # machine the speed of a core drifts from minute to minute), and in CPU
+    # time, which load from other processes hardly moves; slides are
+    # summarised on worker threads where a deck is large enough, and the CPU
+    # time counts every thread
+    corpus = interleaved_best_times(7, {
+        "zandrel": lambda: summarize_all(paths),
+        "python-pptx": lambda: [python_pptx_facts(path) for path in paths],
+    })
+    (ours_seconds, ours_cpu), (pptx_seconds, pptx_cpu) = corpus["zandrel"], corpus["python-pptx"]
     slides = sum(json.loads(zn.summarize_presentation_json(p))["slide_count"] for p in paths)
 
     synthetic = {count: synthetic_deck(count) for count in (500, 1000)}
     for path in synthetic.values():
         compare(path, json.loads(zn.summarize_presentation_json(path)), python_pptx_facts(path))
-    # interleaved, and on CPU time as well as wall time, so that load from
-    # other processes on a shared machine does not decide the ratio
-    wall = {count: float("inf") for count in synthetic}
-    cpu = {count: float("inf") for count in synthetic}
-    for _ in range(7):
-        for count, path in synthetic.items():
-            started_wall, started_cpu = time.perf_counter(), time.process_time()
-            zn.summarize_presentation_json(path)
-            wall[count] = min(wall[count], time.perf_counter() - started_wall)
-            cpu[count] = min(cpu[count], time.process_time() - started_cpu)
+    sizes = interleaved_best_times(7, {count: lambda path=path: zn.summarize_presentation_json(path)
+                                       for count, path in synthetic.items()})
+    wall = {count: sizes[count][0] for count in synthetic}
+    cpu = {count: sizes[count][1] for count in synthetic}
     copies = {count: copy_seconds(path) for count, path in synthetic.items()}
     pptx_1000, _ = best_of(1, lambda: python_pptx_facts(synthetic[1000]))
 
     report("summarize_presentation_json", [
         ("corpus decks python-pptx opens", f"{len(paths)} decks, {slides} slides"),
         ("zandrel, whole corpus", f"{ours_seconds:.3f} s wall, {ours_cpu:.3f} s CPU"),
-        ("python-pptx, same facts", f"{pptx_seconds:.3f} s"),
-        ("speed-up over python-pptx (>= 20)", f"{pptx_seconds / ours_seconds:.1f}x"),
-        ("the same in CPU time", f"{pptx_seconds / ours_cpu:.1f}x"),
+        ("python-pptx, same facts", f"{pptx_seconds:.3f} s wall, {pptx_cpu:.3f} s CPU"),
+        ("speed-up over python-pptx, wall (>= 20)", f"{pptx_seconds / ours_seconds:.1f}x"),
+        ("speed-up over python-pptx, CPU (>= 40)", f"{pptx_cpu / ours_cpu:.1f}x"),
         ("500 slides", f"{wall[500]:.3f} s wall, {cpu[500]:.3f} s CPU ({wall[500] / copies[500]:.0f}x cp)"),
         ("1,000 slides", f"{wall[1000]:.3f} s wall, {cpu[1000]:.3f} s CPU ({wall[1000] / copies[1000]:.0f}x cp)"),
         ("1,000 / 500 slides, wall (<= 2.2)", f"{wall[1000] / wall[500]:.2f}"),

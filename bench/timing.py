@@ -1,5 +1,5 @@
 """Small helpers shared by the benchmarks: best-of-n timing (also interleaved
-between contenders), peak memory of a child process, and the file copy that
+between contenders, in wall and CPU time), peak memory of a child process, and the file copy that
 anchors every ratio."""
 
 import json
@@ -44,6 +44,21 @@ def interleaved_best(repeats, contenders, folder):
             out = folder / f"{label}-{run}.pptx"
             best[label] = min(best[label], timed(lambda: function(out)))
             out.unlink()
+    return best
+
+
+def interleaved_best_times(rounds, contenders):
+    """Best wall and CPU seconds of each contender (label -> function), one
+    run of each per round, so a noisy neighbour slows all alike. CPU time
+    counts every thread of this process, so work spread over threads costs
+    what it costs, and waits for the disk or for a core cost nothing."""
+    best = {label: (float("inf"), float("inf")) for label in contenders}
+    for _ in range(rounds):
+        for label, function in contenders.items():
+            started_wall, started_cpu = time.perf_counter(), time.process_time()
+            function()
+            wall, cpu = time.perf_counter() - started_wall, time.process_time() - started_cpu
+            best[label] = (min(best[label][0], wall), min(best[label][1], cpu))
     return best
 
 

@@ -220,6 +220,55 @@ def test_nested_groups_map_children_to_slide_coordinates(tmp_path):
     assert shape["paragraphs"] == ["child", "leaf"] and shape["text"] == "child\nleaf"
 
 
+def text_shape(shape_id, paragraphs):
+    return (
+        f'<p:sp><p:nvSpPr><p:cNvPr id="{shape_id}" name="Text {shape_id}"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
+        f"<p:spPr/><p:txBody><a:bodyPr/>{paragraphs}</p:txBody></p:sp>"
+    )
+
+
+PARAGRAPH_LISTS = ("paragraphs", "paragraph_runs", "paragraph_line_breaks", "paragraph_run_bold", "paragraph_run_italic",
+                   "paragraph_run_underline", "paragraph_run_font_size", "paragraph_run_font_name")
+
+
+def test_group_paragraph_lists_follow_their_children_in_order(tmp_path):
+    broken = (
+        '<a:p><a:r><a:rPr b="1" u="sng" sz="1200"/><a:latin typeface="Arial"/><a:t>one</a:t></a:r><a:br/>'
+        '<a:fld id="{1}" type="slidenum"><a:t>7</a:t></a:fld><a:r><a:rPr i="1"/><a:t>two</a:t></a:r></a:p><a:p/>'
+    )
+    table = graphic_frame(5, '<a:tbl><a:tr h="1">' + cell("c1") + cell("c2") + "</a:tr></a:tbl>")
+    alternate = ('<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">'
+                 "<mc:Choice Requires=\"x\">" + text_shape(8, "<a:p><a:r><a:t>choice</a:t></a:r></a:p>")
+                 + "</mc:Choice></mc:AlternateContent>")
+    inner = group(4, "", table + text_shape(6, broken))
+    deep = text_shape(11, "<a:p><a:r><a:t>core</a:t></a:r></a:p>")
+    for level in range(30):
+        deep = group(100 + level, "", deep)
+    outer = group(2, "", text_shape(3, "<a:p><a:r><a:t>first</a:t></a:r></a:p>") + inner + deep)
+    with_alternate = group(20, "", text_shape(21, "<a:p><a:r><a:t>x</a:t></a:r></a:p>") + alternate)
+    path = deck_with(tmp_path, [slide_xml(outer + with_alternate)])
+    shape, other = summary(path)["slides"][0]["shapes"]
+
+    def expect_children_lists(group_shape):
+        for key in PARAGRAPH_LISTS:
+            assert group_shape[key] == [item for child in group_shape["children"] for item in child[key]], key
+        for child in group_shape["children"]:
+            if child["kind"] == "group":
+                expect_children_lists(child)
+
+    expect_children_lists(shape)
+    assert shape["paragraphs"] == ["first", "c1", "c2", "one\v7two", "", "core"]
+    assert shape["text"] == "first\nc1\nc2\none\v7two\n\ncore"
+    assert shape["paragraph_line_breaks"] == [[], [], [], [1], [], []]
+    assert shape["paragraph_run_font_name"] == [[None], [None], [None], ["Arial", None], [], [None]]
+    assert shape["children"][1]["tables"][0]["rows"] == [["c1", "c2"]]
+    # alternate content is no child, but its paragraphs are the group's
+    assert [child["name"] for child in other["children"]] == ["Text 21"]
+    assert other["paragraphs"] == ["x", "choice"]
+    # the slide alone reads the same
+    assert json.loads(zn.summarize_slide_at_index_json(str(path), 0))["shapes"] == [shape, other]
+
+
 def test_table_with_merged_cells_lists_every_cell(tmp_path):
     rows = (
         '<a:tr h="1">' + cell("Wide", ' gridSpan="2"') + '<a:tc hMerge="1"/>' + cell("c") + "</a:tr>"

@@ -111,6 +111,12 @@ void JsonTextWriter::key(std::string_view name) {
     after_key_ = true;
 }
 
+void JsonTextWriter::key(const FixedJsonKey& name) {
+    start_line();
+    put(name.quoted());
+    after_key_ = true;
+}
+
 void JsonTextWriter::string(std::string_view text) {
     start_value();
     write_quoted(text);

@@ -18,6 +18,7 @@
 // After an error the remaining parts are not written.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,35 @@ struct JsonText {
     std::optional<std::string> error;  // one of the messages above
 };
 
+// An object key fixed in the source: checked when the program is built to be
+// ASCII that needs no escape, and kept quoted with its ": ", so writing it is
+// one copy.
+class FixedJsonKey {
+public:
+    template <std::size_t N>
+    consteval FixedJsonKey(const char (&name)[N]) : size_(N - 1 + 4) {
+        static_assert(N - 1 + 4 <= max_size, "key too long for FixedJsonKey");
+        quoted_[0] = '"';
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            const auto byte = static_cast<unsigned char>(name[i]);
+            // a throw here stops the build: the key would need escaping
+            if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\')
+                throw "a fixed key must be ASCII that needs no escape";
+            quoted_[i + 1] = name[i];
+        }
+        quoted_[N] = '"';
+        quoted_[N + 1] = ':';
+        quoted_[N + 2] = ' ';
+    }
+    // `"name": `
+    std::string_view quoted() const { return {quoted_.data(), size_}; }
+
+private:
+    static constexpr std::size_t max_size = 40;
+    std::array<char, max_size> quoted_{};
+    std::size_t size_;
+};
+
 class JsonTextWriter {
 public:
     // `expected_size` is reserved up front; the text may grow past it.
@@ -45,6 +75,7 @@ public:
     void begin_array();
     void end_array();
     void key(std::string_view name);
+    void key(const FixedJsonKey& name);
     void string(std::string_view text);
     void number(std::int64_t value);
     void number(std::uint64_t value);
@@ -54,6 +85,10 @@ public:
     // point; its error, unless this writer has met one already, becomes
     // this writer's error.
     void value_text(const JsonText& value);
+
+    // Room for `bytes` more bytes of text, made now so that the text grows
+    // at most once while they are written.
+    void reserve(std::size_t bytes) { room(bytes); }
 
     JsonText finish() &&;
 

@@ -6,11 +6,19 @@
 #include "package_reader.hpp"
 #include "part_encoding.hpp"
 #include "text_xml_helpers.hpp"
+#include "utf8.hpp"
 #include "xml_event_writer.hpp"
 #include "xml_tag_scan.hpp"
 
 namespace zandrel {
 namespace {
+
+// `unescape_attribute_or_empty`, without its detour for the values of
+// nearly every part: those without a reference are their own text.
+std::string attribute_text(std::string_view raw_value) {
+    if (raw_value.find('&') != std::string_view::npos) return unescape_attribute_or_empty(raw_value);
+    return is_valid_utf8(raw_value) ? std::string(raw_value) : std::string();
+}
 
 RelationshipSummary read_relationship(const XmlEvent& event) {
     RelationshipSummary relationship;
@@ -19,13 +27,13 @@ RelationshipSummary read_relationship(const XmlEvent& event) {
         if (!*item) continue;
         std::string_view name = xml_local_name(item->value().key);
         if (name == "Id")
-            relationship.id = unescape_attribute_or_empty(item->value().raw_value);
+            relationship.id = attribute_text(item->value().raw_value);
         else if (name == "Type")
-            relationship.relationship_type = unescape_attribute_or_empty(item->value().raw_value);
+            relationship.relationship_type = attribute_text(item->value().raw_value);
         else if (name == "Target")
-            relationship.target = unescape_attribute_or_empty(item->value().raw_value);
+            relationship.target = attribute_text(item->value().raw_value);
         else if (name == "TargetMode")
-            relationship.target_mode = unescape_attribute_or_empty(item->value().raw_value);
+            relationship.target_mode = attribute_text(item->value().raw_value);
     }
     return relationship;
 }
@@ -55,11 +63,14 @@ Result<std::vector<RelationshipSummary>> collect_relationships(std::string_view 
 }
 
 std::vector<RelationshipSummary> sorted(std::vector<RelationshipSummary> relationships) {
-    std::stable_sort(relationships.begin(), relationships.end(),
-                     [](const RelationshipSummary& a, const RelationshipSummary& b) {
-                         if (a.id != b.id) return a.id < b.id;
-                         return a.target < b.target;
-                     });
+    auto before = [](const RelationshipSummary& a, const RelationshipSummary& b) {
+        if (a.id != b.id) return a.id < b.id;
+        return a.target < b.target;
+    };
+    // parts mostly list their ids in order already; a stable sort would
+    // still take a buffer for them
+    if (!std::is_sorted(relationships.begin(), relationships.end(), before))
+        std::stable_sort(relationships.begin(), relationships.end(), before);
     return relationships;
 }
 

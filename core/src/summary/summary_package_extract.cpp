@@ -99,30 +99,50 @@ std::size_t expected_record_size(const ZipReader& reader, const std::string& sli
     return static_cast<std::size_t>(xml_size + xml_size / 2) + 1024;
 }
 
+// A worker thread with its own reader costs about 80 us of CPU, as much as
+// summarising 10 KiB of slide text; below this much text per worker the
+// time it saves is not worth the CPU it adds.
+constexpr SlideWalkOptions summary_walk{.slide_bytes_per_worker = 256 << 10};
+
 }  // namespace
 
 Result<PresentationSummary> summarize_presentation(const std::string& path) {
     ZANDREL_TRY(OpenedPresentation opened, open_presentation(path));
     std::vector<SlideSummary> slides(opened.slide_parts.size());
-    ZANDREL_CHECK(visit_slides_in_parallel(opened.archive, opened.slide_parts,
-                                           [&](const ZipReader& reader, std::size_t position) -> Status {
-        ZANDREL_TRY(slides[position], summarize_slide(reader, opened.slide_parts[position]));
-        return {};
-    }));
+    ZANDREL_CHECK(visit_slides_in_parallel(
+        opened.archive, opened.slide_parts,
+        [&](const ZipReader& reader, std::size_t position) -> Status {
+            ZANDREL_TRY(slides[position], summarize_slide(reader, opened.slide_parts[position]));
+            return {};
+        },
+        summary_walk));
     opened.record.slides = std::move(slides);
     return std::move(opened.record);
 }
 
 Result<JsonText> summarize_presentation_json(const std::string& path) {
     ZANDREL_TRY(OpenedPresentation opened, open_presentation(path));
-    std::vector<JsonText> slide_texts(opened.slide_parts.size());
-    ZANDREL_CHECK(visit_slides_in_parallel(opened.archive, opened.slide_parts,
-                                           [&](const ZipReader& reader, std::size_t position) -> Status {
-        const std::string& part = opened.slide_parts[position];
-        ZANDREL_TRY(SlideSummary slide, summarize_slide(reader, part));
-        slide_texts[position] = slide_json_text_in_presentation(slide, expected_record_size(reader, part));
-        return {};
-    }));
+    const ZipReader& archive = opened.archive;
+    const std::vector<std::string>& parts = opened.slide_parts;
+    if (slide_walk_workers(archive, parts, summary_walk) == 0) {
+        // one thread: each slide's record goes straight into the text
+        PresentationJsonWriter writer(opened.record, 0);
+        for (const std::string& part : parts) {
+            ZANDREL_TRY(SlideSummary slide, summarize_slide(archive, part));
+            writer.add(slide, expected_record_size(archive, part));
+        }
+        return std::move(writer).finish();
+    }
+    std::vector<JsonText> slide_texts(parts.size());
+    ZANDREL_CHECK(visit_slides_in_parallel(
+        archive, parts,
+        [&](const ZipReader& reader, std::size_t position) -> Status {
+            const std::string& part = parts[position];
+            ZANDREL_TRY(SlideSummary slide, summarize_slide(reader, part));
+            slide_texts[position] = slide_json_text_in_presentation(slide, expected_record_size(reader, part));
+            return {};
+        },
+        summary_walk));
     return to_json_text(opened.record, slide_texts);
 }
 

@@ -20,20 +20,8 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
-void write_record(JsonTextWriter& writer, const TransformSummary& transform) {
-    writer.begin_object();
-    writer.key("x");
-    writer.number(transform.x);
-    writer.key("y");
-    writer.number(transform.y);
-    writer.key("cx");
-    writer.number(transform.cx);
-    writer.key("cy");
-    writer.number(transform.cy);
-    writer.end_object();
-}
-
 // Declared ahead of `write_value`, which reaches them from lists and optionals.
+void write_record(JsonTextWriter& writer, const TransformSummary& transform);
 void write_record(JsonTextWriter& writer, const TableSummary& table);
 void write_record(JsonTextWriter& writer, const RelationshipSummary& relationship);
 void write_record(JsonTextWriter& writer, const ShapeSummary& root);
@@ -62,9 +50,18 @@ void write_value(JsonTextWriter& writer, const T& value) {
 }
 
 template <class T>
-void write_member(JsonTextWriter& writer, std::string_view key, const T& value) {
+void write_member(JsonTextWriter& writer, const FixedJsonKey& key, const T& value) {
     writer.key(key);
     write_value(writer, value);
+}
+
+void write_record(JsonTextWriter& writer, const TransformSummary& transform) {
+    writer.begin_object();
+    write_member(writer, "x", transform.x);
+    write_member(writer, "y", transform.y);
+    write_member(writer, "cx", transform.cx);
+    write_member(writer, "cy", transform.cy);
+    writer.end_object();
 }
 
 void write_record(JsonTextWriter& writer, const TableSummary& table) {
@@ -109,7 +106,7 @@ void open_shape(JsonTextWriter& writer, const ShapeSummary& shape) {
     write_member(writer, "has_group", shape.has_group);
     write_member(writer, "transform", shape.transform);
     write_member(writer, "effective_transform", shape.effective_transform);
-    writer.key("children");
+    writer.key(FixedJsonKey("children"));
     writer.begin_array();
 }
 
@@ -197,20 +194,35 @@ JsonText slide_json_text_in_presentation(const SlideSummary& slide, std::size_t 
     return std::move(writer).finish();
 }
 
+PresentationJsonWriter::PresentationJsonWriter(const PresentationSummary& presentation, std::size_t expected_size)
+    : presentation_(presentation), writer_(expected_size + 1024 + 6 * presentation.path.size()) {
+    writer_.begin_object();
+    write_member(writer_, "path", presentation.path);
+    write_member(writer_, "slide_count", presentation.slide_count);
+    writer_.key(FixedJsonKey("slides"));
+    writer_.begin_array();
+}
+
+void PresentationJsonWriter::add(const SlideSummary& slide, std::size_t expected_size) {
+    writer_.reserve(expected_size);
+    write_record(writer_, slide);
+}
+
+void PresentationJsonWriter::add(const JsonText& slide_text) { writer_.value_text(slide_text); }
+
+JsonText PresentationJsonWriter::finish() && {
+    writer_.end_array();
+    write_member(writer_, "has_vba", presentation_.has_vba);
+    writer_.end_object();
+    return std::move(writer_).finish();
+}
+
 JsonText to_json_text(const PresentationSummary& presentation, std::span<const JsonText> slide_texts) {
     // every slide text is copied once into a text sized for all of them
-    std::size_t expected_size = 1024 + 6 * presentation.path.size();
+    std::size_t expected_size = 0;
     for (const JsonText& slide : slide_texts) expected_size += slide.text.size() + 16;
-    JsonTextWriter writer(expected_size);
-    writer.begin_object();
-    write_member(writer, "path", presentation.path);
-    write_member(writer, "slide_count", presentation.slide_count);
-    writer.key("slides");
-    writer.begin_array();
-    for (const JsonText& slide : slide_texts) writer.value_text(slide);
-    writer.end_array();
-    write_member(writer, "has_vba", presentation.has_vba);
-    writer.end_object();
+    PresentationJsonWriter writer(presentation, expected_size);
+    for (const JsonText& slide : slide_texts) writer.add(slide);
     return std::move(writer).finish();
 }
 

@@ -102,4 +102,23 @@ JsonText slide_json_text_in_presentation(const SlideSummary& slide, std::size_t 
 // record's text order is the record's error.
 JsonText to_json_text(const PresentationSummary& presentation, std::span<const JsonText> slide_texts);
 
+// The same record written slide by slide as the slides come, each given as
+// its record or as the text `slide_json_text_in_presentation` made of it, so
+// that no slide needs a text of its own unless another thread writes it.
+// `presentation.slides` is not read; the presentation must outlive the
+// writer.
+class PresentationJsonWriter {
+public:
+    // About `expected_size` bytes of slide text are reserved.
+    PresentationJsonWriter(const PresentationSummary& presentation, std::size_t expected_size);
+    // The slide's record, `expected_size` more bytes reserved for it first.
+    void add(const SlideSummary& slide, std::size_t expected_size);
+    void add(const JsonText& slide_text);
+    JsonText finish() &&;
+
+private:
+    const PresentationSummary& presentation_;
+    JsonTextWriter writer_;
+};
+
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -108,35 +109,176 @@ std::vector<std::string_view> group_child_blocks(std::string_view block, std::op
     return index.shape_blocks(block.substr(*properties_end, last_close - *properties_end));
 }
 
+// What a streaming pass read of one shape block: the shape's own transform
+// and, unless the reading routes a group's children, every paragraph list.
+// A routing group reading hands the events of each child block it reads
+// exactly to a reading of that child and keeps only the events between its
+// children, so that a group whose children were all read so, and whose own
+// events hold no paragraph markup, takes its lists from its children.
+class ShapeBlockReading {
+public:
+    // `fallback_text` is the text of the pass that reads the block as this
+    // reading does: the block itself, or the slide for a top-level block the
+    // slide pass reads.
+    ShapeBlockReading(std::string_view block, bool routes_children, std::string_view fallback_text)
+        : block_(block),
+          fallback_text_(fallback_text),
+          routes_children_(routes_children && shape_kind(block) == "group"),
+          own_(block) {}
+
+    // An event of the pass with offsets counted from the block's start,
+    // unless a child reading took it.
+    void on_event(const XmlEvent& event, const SlideIndex& index) {
+        own_.on_event(event);
+        if (!routes_children_) {
+            paragraphs_.on_event(event);
+            return;
+        }
+        // between the children only markup of no paragraph role leaves the
+        // lists as the children make them
+        if (event.kind == XmlEventKind::StartElement || event.kind == XmlEventKind::EmptyElement ||
+            event.kind == XmlEventKind::EndElement) {
+            if (ParagraphEvent(event).tag() != ParagraphTag::Other) own_events_inert_ = false;
+        }
+        if (!child_blocks_ && own_.result().properties_end) {
+            child_blocks_ = group_child_blocks(block_, own_.result().properties_end, index);
+            children_.resize(child_blocks_->size());
+        }
+    }
+
+    std::string_view block() const { return block_; }
+    const OwnTransform& own() const { return own_.result(); }
+    // The block's children, once the pass is past the group's properties.
+    const std::optional<std::vector<std::string_view>>& child_blocks() const { return child_blocks_; }
+    std::vector<std::unique_ptr<ShapeBlockReading>>& children() { return children_; }
+    void mark_complete() { complete_ = true; }
+
+    // Whether the group's lists are its children's, one after the other:
+    // the whole block was read, every child exactly and whole, and nothing
+    // else in it is paragraph markup.
+    bool lists_come_from_children() const {
+        if (!routes_children_ || !complete_ || !own_events_inert_) return false;
+        if (!child_blocks_) return true;
+        return std::all_of(children_.begin(), children_.end(),
+                           [](const auto& child) { return child && child->complete_; });
+    }
+
+    // The paragraph lists; a routing reading reads them by a plain pass of
+    // its own over the text it was read in.
+    ParagraphLists take_lists(const SlideIndex& index);
+
+private:
+    std::string_view block_;
+    std::string_view fallback_text_;
+    bool routes_children_;
+    bool complete_ = false;
+    bool own_events_inert_ = true;
+    OwnTransformFinder own_;
+    ParagraphListCollector paragraphs_;
+    std::optional<std::vector<std::string_view>> child_blocks_;
+    std::vector<std::unique_ptr<ShapeBlockReading>> children_;  // one per child block, none where unread
+};
+
+using BlockReadings = std::vector<std::unique_ptr<ShapeBlockReading>>;
+
+// One streaming pass over `text` for the readings of `blocks` (slices of the
+// text, in order, none inside another) and, through routing readings, of
+// their children: a block is read from an event starting where it starts
+// until an event ends where it ends. A pass over the block alone fails at an
+// event that runs past the block's end or closes an element opened before
+// the block, so the block's events stop there too. A block whose start falls
+// inside an event, or that the pass does not reach, is left unread. When the
+// pass itself fails, the blocks it is inside keep what they read if they
+// are `blocks`; children are dropped, as a pass over the child alone counts
+// the depth of elements from the child and may read on. Every event also
+// goes to `on_event`.
+template <class OnEvent>
+BlockReadings read_blocks(std::string_view text, std::span<const std::string_view> blocks, bool route_children,
+                          const SlideIndex& index, OnEvent&& on_event) {
+    struct Open {
+        ShapeBlockReading* reading;
+        std::size_t start;
+        std::size_t end;
+        std::size_t base_depth;
+        std::size_t next_child = 0;  // the first child the pass has not come to
+    };
+    BlockReadings readings(blocks.size());
+    auto offset_of = [&](std::string_view block) { return static_cast<std::size_t>(block.data() - text.data()); };
+    std::vector<Open> open;
+    std::size_t next = 0;  // the first block the pass has not come to
+    XmlStreamReader reader(text);
+    bool failed = false;
+    for (;;) {
+        const std::size_t depth_before = reader.open_depth();
+        Result<XmlEvent> event = reader.next();
+        if (!event) failed = true;
+        if (!event || event->kind == XmlEventKind::EndOfInput) break;
+        on_event(*event);
+        const std::size_t at = event->offset;
+        // a block begins at this event: a top-level one, or a child of the
+        // innermost group being read (bounded like the groups themselves)
+        auto begin = [&](std::unique_ptr<ShapeBlockReading>& slot, std::string_view block, bool top_level) {
+            slot = std::make_unique<ShapeBlockReading>(block, route_children, top_level ? text : block);
+            open.push_back({slot.get(), at, at + block.size(), depth_before});
+        };
+        if (open.empty()) {
+            while (next < blocks.size() && offset_of(blocks[next]) < at) ++next;
+            if (next < blocks.size() && offset_of(blocks[next]) == at) {
+                begin(readings[next], blocks[next], true);
+                ++next;
+            }
+        } else if (const auto& children = open.back().reading->child_blocks();
+                   children && open.size() <= max_group_depth) {
+            std::size_t& child = open.back().next_child;
+            while (child < children->size() && offset_of((*children)[child]) < at) ++child;
+            if (child < children->size() && offset_of((*children)[child]) == at) {
+                // taken before `begin` moves the open blocks
+                const std::size_t position = child++;
+                begin(open.back().reading->children()[position], (*children)[position], false);
+            }
+        }
+        const std::size_t event_end = at + event->raw.size();
+        while (!open.empty() && (event_end > open.back().end || reader.open_depth() < open.back().base_depth))
+            open.pop_back();
+        if (open.empty()) continue;
+        // offsets as a pass over the block counts them
+        XmlEvent in_block = *event;
+        in_block.offset -= open.back().start;
+        open.back().reading->on_event(in_block, index);
+        if (event_end == open.back().end) {
+            open.back().reading->mark_complete();
+            open.pop_back();
+        }
+    }
+    // a child still open when the pass fails loses what it read, and with
+    // it every open block inside it; its parent then cannot take lists from it
+    if (failed && open.size() > 1) {
+        for (auto& child : open[0].reading->children())
+            if (child.get() == open[1].reading) child.reset();
+    }
+    return readings;
+}
+
+ParagraphLists ShapeBlockReading::take_lists(const SlideIndex& index) {
+    if (!routes_children_) return paragraphs_.take();
+    std::array<std::string_view, 1> self{block_};
+    BlockReadings plain = read_blocks(fallback_text_, self, false, index, [](const XmlEvent&) {});
+    if (!plain.front()) return {};
+    return plain.front()->take_lists(index);
+}
+
 // One shape without its children, and what its children need.
 struct ShapeLevel {
     ShapeSummary summary;
     std::vector<std::string_view> child_blocks;
     std::optional<GroupContext> child_context;
+    BlockReadings child_readings;  // one per child block, none where unread
+    bool lists_from_children = false;
 };
 
-// What the streaming pass over a shape block collects: every paragraph
-// list, and the shape's own transform.
-struct ShapeBlockEvents {
-    explicit ShapeBlockEvents(std::string_view block) : own(block) {}
-    void on_event(const XmlEvent& event) {
-        paragraphs.on_event(event);
-        own.on_event(event);
-    }
-
-    ParagraphListCollector paragraphs;
-    OwnTransformFinder own;
-};
-
-ShapeBlockEvents read_shape_block(std::string_view block) {
-    ShapeBlockEvents events(block);
-    for_each_xml_event<XmlTextMode::Streaming>(block, [&](const XmlEvent& event) { events.on_event(event); });
-    return events;
-}
-
-// `events` are those of the block's pass when it has been made already.
+// `reading` is the block's when a pass has read it already.
 ShapeLevel summarize_shape_level(std::string_view block, const std::optional<GroupContext>& context,
-                                 SlideIndex& index, std::optional<ShapeBlockEvents> events) {
+                                 SlideIndex& index, std::unique_ptr<ShapeBlockReading> reading) {
     ShapeLevel level;
     ShapeSummary& shape = level.summary;
     std::string_view kind = shape_kind(block);
@@ -153,66 +295,101 @@ ShapeLevel summarize_shape_level(std::string_view block, const std::optional<Gro
         shape.placeholder_idx = owned(attribute_value(*placeholder, "idx"));
     }
 
-    if (!events) events = read_shape_block(block);
-    const OwnTransformFinder& own = events->own;
-    ParagraphLists lists = events->paragraphs.take();
-    shape.text = join_lines(lists.paragraphs);
-    shape.paragraphs = std::move(lists.paragraphs);
-    shape.paragraph_runs = std::move(lists.runs);
-    shape.paragraph_line_breaks = std::move(lists.line_breaks);
-    shape.paragraph_run_bold = std::move(lists.bold);
-    shape.paragraph_run_italic = std::move(lists.italic);
-    shape.paragraph_run_underline = std::move(lists.underline);
-    shape.paragraph_run_font_size = std::move(lists.font_size);
-    shape.paragraph_run_font_name = std::move(lists.font_name);
+    if (!reading) {
+        std::array<std::string_view, 1> self{block};
+        reading = std::move(read_blocks(block, self, true, index, [](const XmlEvent&) {}).front());
+        if (!reading) reading = std::make_unique<ShapeBlockReading>(block, false, block);
+    }
+    const OwnTransform& own = reading->own();
+    level.lists_from_children = reading->lists_come_from_children();
+    if (!level.lists_from_children) {
+        ParagraphLists lists = reading->take_lists(index);
+        shape.text = join_lines(lists.paragraphs);
+        shape.paragraphs = std::move(lists.paragraphs);
+        shape.paragraph_runs = std::move(lists.runs);
+        shape.paragraph_line_breaks = std::move(lists.line_breaks);
+        shape.paragraph_run_bold = std::move(lists.bold);
+        shape.paragraph_run_italic = std::move(lists.italic);
+        shape.paragraph_run_underline = std::move(lists.underline);
+        shape.paragraph_run_font_size = std::move(lists.font_size);
+        shape.paragraph_run_font_name = std::move(lists.font_name);
+    }
 
     shape.tables = index.tables().extract_tables(block);
     shape.relationship_ids = index.relationship_ids(block);
     shape.has_chart = index.has_chart(block);
     shape.has_picture = kind == "picture";
     shape.has_group = kind == "group";
-    shape.transform = own.result().transform;
+    shape.transform = own.transform;
     shape.effective_transform = effective_transform(shape.transform, context);
 
     if (kind == "group") {
-        level.child_blocks = group_child_blocks(block, own.result().properties_end, index);
-        level.child_context = child_context(shape.effective_transform, own.result());
+        level.child_blocks = reading->child_blocks() ? *reading->child_blocks()
+                                                     : group_child_blocks(block, own.properties_end, index);
+        level.child_context = child_context(shape.effective_transform, own);
+        if (reading->child_blocks()) level.child_readings = std::move(reading->children());
     }
     return level;
 }
 
-// `read` holds, where it has an entry, the events already read for the
-// block of the same position.
+template <class T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// A group's paragraph lists as its children's, one after the other.
+void take_lists_from_children(ShapeSummary& group) {
+    for (const ShapeSummary& child : group.children) {
+        append(group.paragraphs, child.paragraphs);
+        append(group.paragraph_runs, child.paragraph_runs);
+        append(group.paragraph_line_breaks, child.paragraph_line_breaks);
+        append(group.paragraph_run_bold, child.paragraph_run_bold);
+        append(group.paragraph_run_italic, child.paragraph_run_italic);
+        append(group.paragraph_run_underline, child.paragraph_run_underline);
+        append(group.paragraph_run_font_size, child.paragraph_run_font_size);
+        append(group.paragraph_run_font_name, child.paragraph_run_font_name);
+    }
+    group.text = join_lines(group.paragraphs);
+}
+
+// `read` holds, where it has an entry, the reading a pass made already of
+// the block of the same position.
 Result<std::vector<ShapeSummary>> summarize_blocks(std::span<const std::string_view> blocks,
                                                    const std::optional<GroupContext>& context, SlideIndex& index,
-                                                   std::vector<std::optional<ShapeBlockEvents>> read = {}) {
+                                                   BlockReadings read = {}) {
     struct Task {
         std::string_view block;
         std::optional<GroupContext> context;
         std::size_t groups_around;  // the groups the block lies in
         ShapeSummary* target;
-        std::optional<ShapeBlockEvents> events;
+        std::unique_ptr<ShapeBlockReading> reading;
     };
     // Every vector of summaries is sized once, before pointers into it are
     // taken, and never resized after, so the pointers stay valid.
     std::vector<ShapeSummary> shapes(blocks.size());
     std::vector<Task> pending;
+    // groups whose lists are their children's, parents before children
+    std::vector<ShapeSummary*> composed;
     for (std::size_t i = blocks.size(); i-- > 0;)
-        pending.push_back({blocks[i], context, 0, &shapes[i], i < read.size() ? std::move(read[i]) : std::nullopt});
+        pending.push_back({blocks[i], context, 0, &shapes[i], i < read.size() ? std::move(read[i]) : nullptr});
     while (!pending.empty()) {
         Task task = std::move(pending.back());
         pending.pop_back();
         // refused before its summary is made, which would repeat all that
         // its descendants hold
         if (shape_kind(task.block) == "group") ZANDREL_CHECK(check_group_depth(task.groups_around + 1));
-        ShapeLevel level = summarize_shape_level(task.block, task.context, index, std::move(task.events));
+        ShapeLevel level = summarize_shape_level(task.block, task.context, index, std::move(task.reading));
         *task.target = std::move(level.summary);
+        if (level.lists_from_children) composed.push_back(task.target);
         auto& children = task.target->children;
         children.resize(level.child_blocks.size());
         for (std::size_t i = level.child_blocks.size(); i-- > 0;)
-            pending.push_back(
-                {level.child_blocks[i], level.child_context, task.groups_around + 1, &children[i], std::nullopt});
+            pending.push_back({level.child_blocks[i], level.child_context, task.groups_around + 1, &children[i],
+                               i < level.child_readings.size() ? std::move(level.child_readings[i]) : nullptr});
     }
+    // children first, so that a group inside a group is complete when its
+    // parent copies it
+    for (auto group = composed.rbegin(); group != composed.rend(); ++group) take_lists_from_children(**group);
     return shapes;
 }
 
@@ -227,54 +404,6 @@ std::vector<std::string_view> top_level_blocks(std::string_view slide_text, cons
     std::size_t content_end = tree->second - tree_close.size();
     if (content_end < content_start) return {};
     return index.shape_blocks(slide_text.substr(content_start, content_end - content_start));
-}
-
-// One streaming pass over the whole slide for its texts, which also
-// reads every top-level block that it reads exactly as a pass over the block
-// alone would: from an event starting where the block starts, until an event
-// ends where the block ends. A pass over the block alone fails at an event
-// that runs past the block's end or closes an element opened before the
-// block, so the block's events stop there too. A block whose start falls
-// inside an event of the slide, or that the slide pass does not reach, is
-// left without events.
-std::vector<std::optional<ShapeBlockEvents>> read_slide_and_blocks(std::string_view slide,
-                                                                   std::span<const std::string_view> blocks,
-                                                                   SlideTextCollector& texts) {
-    std::vector<std::optional<ShapeBlockEvents>> read(blocks.size());
-    auto offset_of = [&](std::string_view block) { return static_cast<std::size_t>(block.data() - slide.data()); };
-    XmlStreamReader reader(slide);
-    std::size_t next = 0;  // the first block the pass has not come to
-    std::optional<std::size_t> current;
-    std::size_t current_start = 0;
-    std::size_t current_end = 0;
-    std::size_t base_depth = 0;
-    for (;;) {
-        const std::size_t depth_before = reader.open_depth();
-        Result<XmlEvent> event = reader.next();
-        if (!event || event->kind == XmlEventKind::EndOfInput) break;
-        texts.on_event(*event);
-        if (!current) {
-            while (next < blocks.size() && offset_of(blocks[next]) < event->offset) ++next;
-            if (next == blocks.size() || offset_of(blocks[next]) != event->offset) continue;
-            current = next;
-            current_start = event->offset;
-            current_end = event->offset + blocks[next].size();
-            base_depth = depth_before;
-            read[next].emplace(blocks[next]);
-            ++next;
-        }
-        const std::size_t event_end = event->offset + event->raw.size();
-        if (event_end > current_end || reader.open_depth() < base_depth) {
-            current.reset();
-            continue;
-        }
-        // offsets as a pass over the block counts them
-        XmlEvent in_block = *event;
-        in_block.offset -= current_start;
-        read[*current]->on_event(in_block);
-        if (event_end == current_end) current.reset();
-    }
-    return read;
 }
 
 }  // namespace
@@ -310,7 +439,7 @@ Result<SlideShapesAndText> extract_shapes_and_text(std::string_view slide_bytes,
     }
     auto blocks = top_level_blocks(text.view(), index);
     SlideTextCollector texts(true);
-    auto read = read_slide_and_blocks(text.view(), blocks, texts);
+    auto read = read_blocks(text.view(), blocks, true, index, [&](const XmlEvent& event) { texts.on_event(event); });
     ZANDREL_TRY(slide.shapes, summarize_blocks(blocks, std::nullopt, index, std::move(read)));
     slide.text = texts.take();
     return slide;

@@ -6,6 +6,10 @@
 // Each shape block is read by one streaming pass that fills every paragraph
 // list and finds the shape's own transform; the rest is text scanning. A
 // parse error ends the pass quietly and the lists hold what came before it.
+// The pass over a group also reads its children, and a group's lists are
+// its children's, one after the other, wherever that is what a pass over the
+// whole group gives (it read every child exactly and met no paragraph markup
+// of its own); otherwise the group's lists come from a pass of their own.
 // Groups are walked with an explicit stack, so nesting depth costs no stack.
 // The one failure is a tree nested too deep: Xml "shape tree nested deeper
 // than 256 groups" (`check_group_depth`) when the walk meets a group inside
@@ -112,9 +116,9 @@ struct SlideShapesAndText {
 // `extract_shapes(text.view(), index)` and `scan_slide_text(slide_bytes)`
 // together, `text` being the slide bytes read as UTF-8 and `index` its
 // index. Where the bytes are well-formed, one streaming pass serves the texts
-// and every top-level shape whose events it reads exactly as a pass over the
-// shape alone would; other shapes, and group children, get passes of their
-// own.
+// and every shape, group children included, whose events it reads exactly as
+// a pass over the shape alone would (a top-level shape keeps what the pass
+// read when it fails inside it); other shapes get passes of their own.
 Result<SlideShapesAndText> extract_shapes_and_text(std::string_view slide_bytes, const LossyUtf8Text& text,
                                                    SlideIndex& index);
 

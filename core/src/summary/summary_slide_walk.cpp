@@ -10,10 +10,6 @@
 namespace zandrel {
 namespace {
 
-// Slide text below which a thread costs more than it saves: starting and
-// joining one takes about 30 us, as long as summarising 2 KiB, and a worker
-// takes about half the slides of a deck at this size.
-constexpr std::uint64_t slide_bytes_per_worker = 16 << 10;
 constexpr unsigned max_slide_workers = 3;
 
 class SlideWalk {
@@ -22,15 +18,7 @@ public:
               const std::function<Status(const ZipReader&, std::size_t)>& visit)
         : archive_(archive), parts_(parts), visit_(visit), outcomes_(parts.size()), positions_(parts.size()) {}
 
-    Status run() {
-        std::uint64_t bytes = 0;
-        for (const auto& part : parts_)
-            if (auto index = archive_.find(part)) bytes += archive_.entry(*index).uncompressed_size;
-        // the calling thread takes slides too: one slide needs no worker,
-        // and a worker needs a core of its own
-        const std::size_t other_slides = parts_.empty() ? 0 : parts_.size() - 1;
-        const auto workers = std::min<std::size_t>(
-            {threads_worth(bytes, slide_bytes_per_worker, max_slide_workers), other_cores(), other_slides});
+    Status run(std::size_t workers) {
         {
             ScopedThreads threads;
             threads.start(static_cast<unsigned>(workers), [this] { work_on_shared_reader(); });
@@ -80,9 +68,22 @@ private:
 
 }  // namespace
 
+std::size_t slide_walk_workers(const ZipReader& archive, std::span<const std::string> slide_parts,
+                               const SlideWalkOptions& options) {
+    std::uint64_t bytes = 0;
+    for (const auto& part : slide_parts)
+        if (auto index = archive.find(part)) bytes += archive.entry(*index).uncompressed_size;
+    // the calling thread takes slides too: one slide needs no worker, and a
+    // worker needs a core of its own
+    const std::size_t other_slides = slide_parts.empty() ? 0 : slide_parts.size() - 1;
+    return std::min<std::size_t>(
+        {threads_worth(bytes, options.slide_bytes_per_worker, max_slide_workers), other_cores(), other_slides});
+}
+
 Status visit_slides_in_parallel(const ZipReader& archive, std::span<const std::string> slide_parts,
-                                const std::function<Status(const ZipReader& reader, std::size_t position)>& visit) {
-    return SlideWalk(archive, slide_parts, visit).run();
+                                const std::function<Status(const ZipReader& reader, std::size_t position)>& visit,
+                                const SlideWalkOptions& options) {
+    return SlideWalk(archive, slide_parts, visit).run(slide_walk_workers(archive, slide_parts, options));
 }
 
 }  // namespace zandrel

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -21,10 +22,22 @@
 
 namespace zandrel {
 
+struct SlideWalkOptions {
+    // Slide text (uncompressed bytes) each worker thread must have to be
+    // worth starting; a costlier visit pays for a thread sooner.
+    std::uint64_t slide_bytes_per_worker = 16 << 10;
+};
+
+// The worker threads a walk over these slides starts besides the calling
+// thread: none for one slide, at most one per other core, and at most 3.
+std::size_t slide_walk_workers(const ZipReader& archive, std::span<const std::string> slide_parts,
+                               const SlideWalkOptions& options = {});
+
 // Calls `visit(reader, position)` once for every position of `slide_parts`,
 // from any thread; `reader` reads `archive`. A visit keeps what it makes in
 // the caller's storage for that position.
 Status visit_slides_in_parallel(const ZipReader& archive, std::span<const std::string> slide_parts,
-                                const std::function<Status(const ZipReader& reader, std::size_t position)>& visit);
+                                const std::function<Status(const ZipReader& reader, std::size_t position)>& visit,
+                                const SlideWalkOptions& options = {});
 
 }  // namespace zandrel

@@ -318,6 +318,29 @@ TEST(SummaryJsonTextTest, SlidesWrittenApartMakeTheSameText) {
     EXPECT_EQ(to_json_text(empty, {}).text, to_json_text(empty).text);
 }
 
+// Records and texts made apart, alternately, as a caller without workers and
+// one with them would give them; small reservations, so the text must grow.
+JsonText written_slide_by_slide(const PresentationSummary& presentation) {
+    PresentationJsonWriter writer(presentation, 0);
+    for (std::size_t i = 0; i < presentation.slides.size(); ++i) {
+        if (i % 2 == 0)
+            writer.add(presentation.slides[i], 8);
+        else
+            writer.add(slide_json_text_in_presentation(presentation.slides[i], 8));
+    }
+    return std::move(writer).finish();
+}
+
+TEST(SummaryJsonTextTest, SlidesWrittenOneByOneMakeTheSameText) {
+    PresentationSummary presentation{"/decks/a.pptx", 4, {full_slide(), SlideSummary{}, full_slide(), full_slide()},
+                                     true};
+    const JsonText whole = to_json_text(presentation);
+    ASSERT_FALSE(whole.error) << *whole.error;
+    EXPECT_EQ(written_slide_by_slide(presentation).text, whole.text);
+    PresentationSummary empty{"/decks/none.pptx", 0, {}, false};
+    EXPECT_EQ(written_slide_by_slide(empty).text, to_json_text(empty).text);
+}
+
 TEST(SummaryJsonTextTest, FirstErrorInTextOrderWinsWhenSlidesAreWrittenApart) {
     auto slide_with_text = [](std::string text) {
         SlideSummary slide = full_slide();
@@ -341,6 +364,7 @@ TEST(SummaryJsonTextTest, FirstErrorInTextOrderWinsWhenSlidesAreWrittenApart) {
         EXPECT_EQ(apart.error, c.error) << c.path;
         EXPECT_EQ(apart.text, "");
         EXPECT_EQ(to_json_text(presentation).error, c.error);
+        EXPECT_EQ(written_slide_by_slide(presentation).error, c.error);
     }
 }
 

@@ -501,6 +501,129 @@ TEST(SummaryShapeTest, OnePassOverTheSlideAgreesWithAPassPerShape) {
     EXPECT_EQ(both.text.texts, (Strings{"padded & more", "inner", "two", "c"}));
 }
 
+// Every paragraph list of a shape as one plain pass over its whole block
+// makes them: what a group's lists taken from its children must equal.
+ParagraphLists plain_pass_lists(std::string_view block) {
+    ParagraphListCollector collector;
+    for_each_xml_event<XmlTextMode::Streaming>(block, [&](const XmlEvent& event) { collector.on_event(event); });
+    return collector.take();
+}
+
+void expect_lists_equal(const ShapeSummary& shape, const ParagraphLists& lists) {
+    EXPECT_EQ(shape.paragraphs, lists.paragraphs);
+    EXPECT_EQ(shape.paragraph_runs, lists.runs);
+    EXPECT_EQ(shape.paragraph_line_breaks, lists.line_breaks);
+    EXPECT_EQ(shape.paragraph_run_bold, lists.bold);
+    EXPECT_EQ(shape.paragraph_run_italic, lists.italic);
+    EXPECT_EQ(shape.paragraph_run_underline, lists.underline);
+    EXPECT_EQ(shape.paragraph_run_font_size, lists.font_size);
+    EXPECT_EQ(shape.paragraph_run_font_name, lists.font_name);
+    std::string joined;
+    for (std::size_t i = 0; i < lists.paragraphs.size(); ++i) joined += (i ? "\n" : "") + lists.paragraphs[i];
+    EXPECT_EQ(shape.text, joined);
+}
+
+// The shape's lists against a plain pass over `block`, and its children's
+// against their blocks where the shape walk finds them between the group's
+// properties and its end tag.
+void expect_plain_pass_lists(const ShapeSummary& shape, std::string_view block) {
+    SCOPED_TRACE(std::string(block.substr(0, 60)));
+    expect_lists_equal(shape, plain_pass_lists(block));
+    if (shape.kind != "group") return;
+    const std::size_t properties = block.find("</p:grpSpPr>");
+    const std::size_t close = block.rfind("</p:grpSp>");
+    if (properties == std::string_view::npos || close == std::string_view::npos || close < properties) return;
+    const std::size_t inner = properties + std::string_view("</p:grpSpPr>").size();
+    auto children = extract_shape_blocks(block.substr(inner, close - inner));
+    if (children.size() != shape.children.size()) return;
+    for (std::size_t i = 0; i < children.size(); ++i) expect_plain_pass_lists(shape.children[i], children[i]);
+}
+
+TEST(SummaryShapeTest, GroupListsAreWhatAPassOverTheWholeGroupReads) {
+    const std::string props = "<p:grpSpPr>" + group_xfrm(0, 0, 10, 10, "") + "</p:grpSpPr>";
+    const std::string formatted =
+        "<p:sp><p:txBody><a:p><a:r><a:rPr b=\"1\" i=\"0\" u=\"sng\" sz=\"1800\"/><a:latin typeface=\"Arial\"/>"
+        "<a:t>bold</a:t></a:r><a:br/><a:fld id=\"{1}\" type=\"slidenum\"><a:t>7</a:t></a:fld>"
+        "<a:r><a:rPr i=\"1\"/><a:t>it &amp; </a:t></a:r></a:p><a:p/><a:p><a:endParaRPr/></a:p></p:txBody></p:sp>";
+    const std::string table = table_frame(9, "<a:tr h=\"1\">" + cell(para("c1") + para("c2")) + cell("") +
+                                                 "<a:tc hMerge=\"1\"/></a:tr>");
+    const std::string alternate = "<mc:AlternateContent><mc:Choice>" + text_shape(6, "choice") +
+                                  "</mc:Choice><mc:Fallback>" + text_shape(7, "fallback") +
+                                  "</mc:Fallback></mc:AlternateContent>";
+    const struct {
+        const char* label;
+        std::string block;
+    } cases[] = {
+        {"nested groups with breaks, fields, formatting and empty paragraphs",
+         group(2, props,
+               text_shape(3, "a") + group(4, props, formatted + group(5, props, text_shape(6, "deep"))) +
+                   text_shape(7, "b"))},
+        {"a table inside a group", group(2, props, text_shape(3, "before") + table + text_shape(4, "after"))},
+        {"a group of nothing but groups", group(2, props, group(3, props, "") + group(4, props, formatted))},
+        {"alternate content with text between children",
+         group(2, props, text_shape(3, "x") + alternate + text_shape(4, "y"))},
+        {"a paragraph between children", group(2, props, text_shape(3, "x") + para("stray") + text_shape(4, "y"))},
+        {"a paragraph in the group's own properties",
+         group(2, "<p:grpSpPr>" + para("own") + "</p:grpSpPr>", text_shape(3, "x"))},
+        {"a child with a parse error",
+         group(2, props,
+               "<p:sp><p:txBody>" + para("ok") + "<a:p><a:t>no</a:r></a:p></p:txBody></p:sp>" +
+                   text_shape(4, "later"))},
+        {"a child inside a comment", group(2, props, "<!-- " + text_shape(3, "hidden") + " -->" + text_shape(4, "seen"))},
+        {"an end tag inside CDATA",
+         group(2, props,
+               "<p:sp><p:txBody><a:p><a:r><a:t>a<![CDATA[</p:sp>]]></a:t></a:r></a:p></p:txBody></p:sp>" +
+                   text_shape(4, "after"))},
+        {"a paragraph opened inside a run",
+         group(2, props, "<p:sp><p:txBody><a:p><a:r><x:p></x:p><a:t>y</a:t></a:r></a:p></p:txBody></p:sp>" +
+                             text_shape(4, "z"))},
+        {"a child left open", group(2, props, "<p:sp><p:txBody><a:p><a:r><a:t>open" + text_shape(4, "z"))},
+        {"properties after a child",
+         "<p:grpSp><p:nvGrpSpPr/>" + text_shape(3, "first") + props + text_shape(4, "second") + "</p:grpSp>"},
+        {"groups nested 40 deep", nested_groups(40, formatted)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // the group alone, and as a top-level shape read by the slide's pass
+        expect_plain_pass_lists(summary_of(c.block), c.block);
+        const std::string slide = slide_with(text_shape(20, "first") + c.block);
+        LossyUtf8Text text(slide);
+        SlideIndex index(text.view());
+        SlideShapesAndText both = shapes_and_text_of(slide, text, index);
+        ASSERT_EQ(both.shapes.size(), 2u);
+        expect_plain_pass_lists(both.shapes[1], c.block);
+    }
+    // and the lists are not trivially empty
+    ShapeSummary nested = summary_of(cases[0].block);
+    EXPECT_EQ(nested.paragraphs, (Strings{"a", "bold\v7it & ", "", "", "deep", "b"}));
+    EXPECT_EQ(nested.paragraph_line_breaks[1], (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(nested.paragraph_run_font_name[1], (std::vector<std::optional<std::string>>{"Arial", std::nullopt}));
+    EXPECT_EQ(summary_of(cases[1].block).paragraphs, (Strings{"before", "c1", "c2", "after"}));
+}
+
+// A pass over a whole slide counts element depth from the slide's root, a
+// pass over a group from the group: past the reader's depth limit the slide
+// pass stops where a pass over a nested group alone reads on.
+TEST(SummaryShapeTest, GroupsReadByTheSlidePassStopAtItsDepthLimit) {
+    const std::size_t levels = max_xml_element_depth - 7;
+    std::string deep = "<a:p>";
+    for (std::size_t i = 0; i < levels; ++i) deep += "<x:y>";
+    deep += "<a:r><a:t>deepest</a:t></a:r>";
+    for (std::size_t i = 0; i < levels; ++i) deep += "</x:y>";
+    deep += "</a:p>";
+    const std::string props = "<p:grpSpPr/>";
+    const std::string inner = group(3, props, "<p:sp><p:txBody>" + deep + "</p:txBody></p:sp>" + text_shape(5, "z"));
+    const std::string slide = slide_with(group(2, props, inner));
+    LossyUtf8Text text(slide);
+    SlideIndex index(text.view());
+    SlideShapesAndText both = shapes_and_text_of(slide, text, index);
+    ASSERT_EQ(both.shapes.size(), 1u);
+    EXPECT_EQ(both.shapes[0].paragraphs, Strings{});
+    ASSERT_EQ(both.shapes[0].children.size(), 1u);
+    EXPECT_EQ(both.shapes[0].children[0].paragraphs, (Strings{"deepest", "z"}));
+    EXPECT_EQ(both.text.texts, Strings{});
+}
+
 TEST(SummaryShapeTest, OnePassAgreesOnEveryCorpusSlide) {
     ZANDREL_REQUIRE_CORPUS();
     std::size_t slides = 0;
