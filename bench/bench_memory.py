@@ -3,7 +3,8 @@ of pictures: inspect, add a slide, delete a slide, replace a text. What a
 call holds must be bounded by the largest part it must hold, not by the
 package, so each stays under 100 MB above the interpreter's own peak
 (measured in a fresh interpreter per call). Times against `cp` are shown
-beside them."""
+beside them. The same calls on a deck of eight 60 MiB Deflate parts show
+that the threads of an inventory do not each hold such a part."""
 
 import json
 import pathlib
@@ -12,7 +13,7 @@ import sys
 import tempfile
 import zipfile
 
-from make_decks import ensure_large_deck
+from make_decks import ensure_deflated_deck, ensure_large_deck
 from timing import interleaved_best, peak_rss_bytes, report
 
 LIMIT = 100 * 1024 * 1024
@@ -61,8 +62,17 @@ def run(decks=None):
             "delete_slide_json": lambda out: zn.delete_slide_json(str(deck), str(out), "ppt/slides/slide500.xml"),
             "replace_slide_text_json": lambda out: zn.replace_slide_text_json(str(deck), str(out), "Slide", "Page"),
         }, folder)
+    deflated = ensure_deflated_deck()
+    with tempfile.TemporaryDirectory(dir=deck.parent) as folder:
+        deflated_peaks = {label: peak_rss_bytes(code)
+                          for label, code in calls(deflated, pathlib.Path(folder) / "out.pptx").items()
+                          if label != "delete_slide_json"}  # its one slide cannot go
     rows = [("deck", f"{deck.stat().st_size / 1e9:.2f} GB")]
     for label, peak in peaks.items():
+        verdict = "ok" if peak < LIMIT else "OVER"
+        rows.append((f"{label} peak above baseline (< 100 MB)", f"{peak / 1e6:.1f} MB {verdict}"))
+    rows.append(("deck of 8 Deflate parts of 60 MiB", f"{deflated.stat().st_size / 1e6:.1f} MB"))
+    for label, peak in deflated_peaks.items():
         verdict = "ok" if peak < LIMIT else "OVER"
         rows.append((f"{label} peak above baseline (< 100 MB)", f"{peak / 1e6:.1f} MB {verdict}"))
     for label in ("add_blank_slide_json", "delete_slide_json", "replace_slide_text_json"):

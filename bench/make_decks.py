@@ -11,6 +11,9 @@
 - media-2gb (only for the memory benchmark, `ensure_large_deck`): as
   media-heavy with 2 MB pictures, stored, about 2 GB: what a call holds must
   not grow with the package.
+- large-deflated (only for the memory benchmark, `ensure_deflated_deck`): a
+  one-slide deck with eight Deflate parts of 60 MiB each: no call may hold
+  one such part per thread.
 """
 
 import hashlib
@@ -151,6 +154,20 @@ def ensure_large_deck():
     path = DATA / "media-2gb.pptx"
     if not path.exists():
         large_media(path)
+    return path
+
+
+def ensure_deflated_deck():
+    DATA.mkdir(exist_ok=True)
+    path = DATA / "large-deflated.pptx"
+    if not path.exists():
+        rng = random.Random(60)
+        with zipfile.ZipFile(path, "w") as archive:
+            for name, content in deck_parts([slide_xml(text_box(2, "Title", "Large parts"))]).items():
+                archive.writestr(name, content, compress_type=zipfile.ZIP_DEFLATED)
+            for i in range(1, 9):
+                archive.writestr(f"ppt/media/data{i}.bin", rng.randbytes(4096) * (60 * 256),
+                                 compress_type=zipfile.ZIP_DEFLATED)
     return path
 
 

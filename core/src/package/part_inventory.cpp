@@ -17,9 +17,12 @@ namespace {
 // it would take over from the calling thread here.
 constexpr std::uint64_t bytes_per_worker = 256 << 10;
 // As many workers as cores, beside the calling thread, so that one thread can
-// wait for the disk while the others hash; each worker's reader keeps buffers
-// as large as the largest entry it inflated whole, which bounds how many.
+// wait for the disk while the others hash.
 constexpr unsigned max_workers = 4;
+// Every thread's reader streams Deflate entries past this size through its
+// window instead of inflating them whole, so the threads together never hold
+// more than a few such entries' worth, whatever the package holds.
+constexpr std::uint64_t whole_inflation_per_thread = 8 << 20;
 
 Result<PartRecord> inventory_entry(const ZipReader& reader, std::size_t index) {
     ZANDREL_TRY(OpenedEntry opened, reader.open_entry(index));
@@ -56,7 +59,8 @@ public:
         {
             ScopedThreads threads;
             threads.start(static_cast<unsigned>(workers), [this] { work_on_shared_reader(); });
-            work(archive_);
+            work_on_shared_reader();
+            work(archive_);  // whatever is left, should no reader of its own be had
         }
         // every position before the first failure was taken, so each has its outcome
         std::vector<PartRecord> records;
@@ -89,10 +93,11 @@ private:
         }
     }
 
-    // A worker that cannot get a reader of its own takes no entries.
+    // A thread that cannot get a reader of its own takes no entries.
     void work_on_shared_reader() noexcept {
         try {
-            const ZipReader reader = archive_.share();
+            ZipReader reader = archive_.share();
+            reader.limit_whole_inflation(whole_inflation_per_thread);
             work(reader);
         } catch (...) {
         }

@@ -29,7 +29,7 @@ namespace {
 constexpr std::size_t chunk_size = std::size_t{1} << 20;
 // Deflate entries up to this size (compressed and inflated) are inflated whole
 // by libdeflate, the fastest way; larger ones stream through a fixed window.
-constexpr std::uint64_t whole_inflate_limit = std::uint64_t{64} << 20;
+constexpr std::uint64_t default_whole_inflate_limit = std::uint64_t{64} << 20;
 // Deflate cannot expand one compressed byte to more than 1032 bytes (a
 // 258-byte match coded in two bits), so a larger declared size is a lie.
 constexpr std::uint64_t max_deflate_ratio = 1032;
@@ -232,6 +232,9 @@ struct ZipReader::Buffers {
     std::unique_ptr<char[]> inflated;
     std::size_t inflated_capacity = 0;
     std::unique_ptr<InflateStream> inflate_stream;
+    // Deflate entries up to this size (compressed and inflated) are inflated
+    // whole; larger ones stream through the window.
+    std::uint64_t whole_inflate_limit = default_whole_inflate_limit;
 };
 
 namespace {
@@ -364,6 +367,10 @@ Result<ZipReader> ZipReader::open(const std::string& path) {
 
 ZipReader ZipReader::share() const { return ZipReader(archive_); }
 
+void ZipReader::limit_whole_inflation(std::uint64_t bytes) {
+    buffers_->whole_inflate_limit = std::min(bytes, default_whole_inflate_limit);
+}
+
 std::size_t ZipReader::entry_count() const { return archive_->entries.size(); }
 
 const ZipEntry& ZipReader::entry(std::size_t index) const {
@@ -463,7 +470,7 @@ Status ZipReader::Archive::stream_deflated(const ZipEntry& entry, std::uint64_t 
     if (entry.uncompressed_size / max_deflate_ratio > entry.compressed_size)
         return ZandrelError::io("declared size of entry " + entry.name +
                                 " exceeds what its compressed data can hold");
-    if (entry.uncompressed_size > whole_inflate_limit || entry.compressed_size > whole_inflate_limit)
+    if (entry.uncompressed_size > buffers.whole_inflate_limit || entry.compressed_size > buffers.whole_inflate_limit)
         return inflate_streamed(entry, offset, buffers, sink);
     ZANDREL_TRY(const std::string_view compressed, read_compressed(entry, offset, buffers));
     return inflate_checked(entry, compressed, buffers, sink);

@@ -110,6 +110,12 @@ public:
     // Another reader of the same open file and directory, with buffers of its
     // own, for another thread. The file stays open while any of them lives.
     ZipReader share() const;
+    // Lowers the size up to which this reader inflates a Deflate entry whole
+    // for `stream_entry` and `verify_entry` (64 MiB otherwise): larger ones
+    // stream through the window, so readers working side by side can be kept
+    // from holding a large entry each (`read_entry` still holds the whole
+    // content it returns).
+    void limit_whole_inflation(std::uint64_t bytes);
 
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;

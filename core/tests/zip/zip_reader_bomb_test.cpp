@@ -3,6 +3,9 @@
 // its size is stopped at the size it declares.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "deflate_test_support.hpp"
 #include "zip_reader.hpp"
 #include "zip_test_support.hpp"
@@ -35,10 +38,11 @@ struct StreamedEntry {
     std::size_t largest_chunk = 0;
 };
 
-StreamedEntry stream_first_entry(const std::string& path) {
+StreamedEntry stream_first_entry(const std::string& path, std::optional<std::uint64_t> whole_limit = std::nullopt) {
     StreamedEntry result;
     auto reader = ZipReader::open(path);
     EXPECT_TRUE(reader.ok());
+    if (whole_limit) reader->limit_whole_inflation(*whole_limit);
     auto opened = reader->open_entry(0);
     EXPECT_TRUE(opened.ok());
     const Status streamed = reader->stream_entry(*opened, [&](std::span<const char> chunk) {
@@ -123,6 +127,41 @@ TEST(ZipReaderBomb, LargeEntriesAreCheckedLikeSmallOnes) {
         const Status verified = reader->verify_entry(*reader->open_entry(0));
         EXPECT_EQ(verified ? "success" : verified.error().display(), expected);
     }
+}
+
+// A reader whose whole inflation is limited streams smaller entries through
+// its window, with the same checks and the same bytes.
+TEST(ZipReaderBomb, ALimitedReaderStreamsWhatItWouldHaveInflatedWhole) {
+    const std::vector<std::pair<std::string, std::function<void(RawEntry&)>>> cases = {
+        {"success", [](RawEntry&) {}},
+        {"io error: crc mismatch in entry mid.bin", [](RawEntry& e) { e.crc ^= 1; }},
+        {"io error: size mismatch in entry mid.bin", [](RawEntry& e) { e.uncompressed_size += 1; }},
+    };
+    TempDir temp;
+    for (const auto& [expected, spoil] : cases) {
+        SCOPED_TRACE(expected);
+        RawEntry entry{"mid.bin", zeros_stream(3 * mib), zip_method_deflate};
+        entry.crc = zeros_crc(3 * mib);
+        entry.compressed_size = entry.data.size();
+        entry.uncompressed_size = 3 * mib;
+        spoil(entry);
+        replace_file(temp.file("mid.zip"), raw_archive({entry}));
+        const StreamedEntry whole = stream_first_entry(temp.file("mid.zip"));
+        const StreamedEntry limited = stream_first_entry(temp.file("mid.zip"), mib);
+        EXPECT_EQ(whole.error, expected);
+        EXPECT_EQ(limited.error, expected);
+        EXPECT_LE(limited.largest_chunk, mib);
+        if (expected == "success") EXPECT_EQ(limited.size, 3 * mib);
+    }
+    // streamed, the bytes go on as they inflate: a bad CRC shows only at the
+    // end, where whole inflation hands on nothing unchecked
+    RawEntry entry{"mid.bin", zeros_stream(3 * mib), zip_method_deflate};
+    entry.crc = zeros_crc(3 * mib) ^ 1;
+    entry.compressed_size = entry.data.size();
+    entry.uncompressed_size = 3 * mib;
+    replace_file(temp.file("mid.zip"), raw_archive({entry}));
+    EXPECT_EQ(stream_first_entry(temp.file("mid.zip")).size, 0u);
+    EXPECT_EQ(stream_first_entry(temp.file("mid.zip"), mib).size, 3 * mib);
 }
 
 }  // namespace
