@@ -8,7 +8,7 @@ import sys
 import zandrel_native as zn
 
 
-def main(deck, output):
+def main(deck: str, output: str) -> None:
     out = pathlib.Path(output).parent
     print(zn.build_info_json())
     print(zn.inspect_package_json(deck))

@@ -1,15 +1,32 @@
+import importlib.util
 import json
 import pathlib
+import site
 import struct
 import subprocess
 import sys
 
 import pytest
 
+import zandrel_native
+
 REPO = pathlib.Path(__file__).resolve().parent.parent
 SHARED = REPO.parent / "shared"
 CORPUS = SHARED / "corpus"
 VALIDATOR = SHARED / "tools" / "validate_pptx.py"
+
+# Without an installed `zandrel` (a build tree's module on PYTHONPATH), the
+# package is taken from the source tree.
+if importlib.util.find_spec("zandrel") is None:
+    sys.path.append(str(REPO / "python"))
+
+
+def installation_folder():
+    """The site-packages folder the native module was installed into (by
+    `pip install .`), or None when it runs from a build tree."""
+    folder = pathlib.Path(zandrel_native.__file__).resolve().parent
+    installed = {pathlib.Path(p).resolve() for p in [*site.getsitepackages(), site.getusersitepackages()]}
+    return folder if folder in installed else None
 
 
 def corpus_decks(include_derived=True):
