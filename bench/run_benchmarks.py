@@ -14,12 +14,14 @@ sys.path.insert(0, str(HERE))
 import bench_batch  # noqa: E402
 import bench_inspect  # noqa: E402
 import bench_media  # noqa: E402
+import bench_memory  # noqa: E402
 import bench_placeholders  # noqa: E402
 import bench_shapes  # noqa: E402
 import bench_slides  # noqa: E402
 import bench_summaries  # noqa: E402
 import bench_tables  # noqa: E402
 import bench_text  # noqa: E402
+import bench_threads  # noqa: E402
 from make_decks import ensure_decks  # noqa: E402
 
 CPP_BENCH = HERE.parent / "build" / "cpp" / "bench"
@@ -52,6 +54,7 @@ def main():
     bench_placeholders.run(decks)
     bench_tables.run(decks)
     bench_batch.run(decks)
+    bench_threads.run(decks)
     bench_memory.run(decks)
 
 

@@ -33,9 +33,6 @@ PARAMETERS = parameters_of(SIGNATURES)
 NAMES = list(PARAMETERS)
 ADDS = [name for name in NAMES if name.startswith("add_")]
 
-# the parameters that name a caller's file
-FILE_PARAMETERS = ("image_path", "movie_path", "poster_frame_path", "object_path", "icon_path")
-
 SAMPLE = {
     "slide_index": 0,
     **GROUP_ADDRESS,

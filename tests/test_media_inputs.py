@@ -12,9 +12,10 @@ import zipfile
 
 import pytest
 
+from entry_point_tables import FILE_PARAMETERS
 from fixtures import (NS_PKG_RELS, break_local_header, cut_short, deck_parts, group_tree_slide, prefix_as, slide_xml,
                       text_box, write_deck, write_package)
-from media_entry_points import ADDS, FILE_PARAMETERS, NAMES, PARAMETERS, arguments, call, media_files, placement
+from media_entry_points import ADDS, NAMES, PARAMETERS, arguments, call, media_files, placement
 
 SLIDE1_RELS = "ppt/slides/_rels/slide1.xml.rels"
 # the entry points that add to the slide itself, and both replacements

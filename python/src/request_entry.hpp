@@ -2,6 +2,8 @@
 // field table gives the parameter list, the arguments are converted into a
 // fresh request (its fixed fields set first), JSON parameters are read once
 // every argument has converted, and the core's record goes back as JSON text.
+// The core call and the writing of its JSON text run with the interpreter
+// lock released, so calls from several Python threads run side by side.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "arg_binding.hpp"
 #include "arg_convert.hpp"
+#include "interpreter_lock.hpp"
 #include "json_decoder.hpp"
 #include "json_output.hpp"
 #include "json_text_writer.hpp"
@@ -26,7 +29,9 @@ PyObject* call_result(const Result<JsonText>& result);
 
 // Runs `call`, turning a C++ exception into a Python one: MemoryError, or
 // RuntimeError with the exception's message (nlohmann's reader and writer
-// messages among them).
+// messages among them). Called with the interpreter lock held: a lock that
+// `call` released is retaken while the exception unwinds, before the error
+// is set here.
 PyObject* guard_call(const std::function<PyObject*()>& call);
 
 // A record as pretty-printed JSON text: with its own text writer where it
@@ -103,6 +108,16 @@ bool fill_request(const EntryPoint& entry, std::span<PyObject* const> slots, Req
     return true;
 }
 
+// The core's record for `request` as JSON text, made without the
+// interpreter lock: neither step touches a Python object.
+template <class Record, class Request, class Core>
+Result<JsonText> run_released(Core core, const Request& request) {
+    ReleasedInterpreterLock released;
+    Result<Record> result = core(request);
+    if (!result) return result.error();
+    return record_json_text(result.value());
+}
+
 // The request type a core function takes for `Request`: its `core_request`
 // (the base struct it derives from, which declares the alias), else itself.
 template <class Request>
@@ -123,9 +138,7 @@ EntryPoint entry(const char* name, Result<Record> (*core)(const typename core_re
                           return guard_call([&]() -> PyObject* {
                               Request request;
                               if (!fill_request(self, slots, request)) return nullptr;
-                              Result<Record> result = core(request);
-                              if (!result) return call_result(result.error());
-                              return call_result(record_json_text(result.value()));
+                              return call_result(run_released<Record>(core, request));
                           });
                       }};
 }
