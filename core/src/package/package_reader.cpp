@@ -45,7 +45,7 @@ Result<std::optional<std::string>> read_archive_text(const ZipReader& archive, s
 Result<std::optional<std::string>> read_archive_bytes(const ZipReader& archive, std::string_view name) {
     auto index = archive.find(name);
     if (!index) return std::optional<std::string>{};
-    ZANDREL_TRY(OpenedEntry opened, archive.open_entry(*index));
+    ZANDREL_TRY(OpenedEntry opened, archive.open_entry_to_read(*index));
     ZANDREL_TRY(std::string content, archive.read_entry(opened));
     return std::optional<std::string>{std::move(content)};
 }

@@ -131,7 +131,7 @@ Result<std::vector<RelationshipSummary>> read_relationships_in_document_order(co
                                                                               PartReading reading) {
     auto index = archive.find(relationship_part_name(source_part));
     if (!index) return std::vector<RelationshipSummary>{};
-    auto opened = archive.open_entry(*index);
+    auto opened = archive.open_entry_to_read(*index);
     if (!opened) {
         if (reading == PartReading::Strict) return opened.error();
         return std::vector<RelationshipSummary>{};

@@ -221,6 +221,46 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
+// Bytes of the file read ahead. Its buffer is kept from one read to the next
+// and never cleared (windows of 64 KiB are read by the hundred): only what the
+// last read filled is used.
+class FileWindow {
+public:
+    bool covers(std::uint64_t at, std::uint64_t size) const {
+        return at >= offset_ && at - offset_ <= size_ && size <= size_ - (at - offset_);
+    }
+    // The bytes from `at` on, which `covers` holds.
+    const char* bytes_at(std::uint64_t at) const { return buffer_.get() + (at - offset_); }
+
+    // Holds bytes [offset, offset + size) of the file, or nothing when they
+    // cannot be read.
+    void fill(int fd, std::uint64_t offset, std::size_t size) {
+        clear();
+        if (capacity_ < size) {
+            buffer_.reset(new (std::nothrow) char[size]);
+            capacity_ = buffer_ ? size : 0;
+        }
+        if (capacity_ < size || !read_exact_at(fd, buffer_.get(), size, offset)) return;
+        offset_ = offset;
+        size_ = size;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::uint64_t offset_ = 0;
+    std::size_t size_ = 0;
+};
+
+// An entry compressed to at most this much is read with its local header in
+// one read when it is opened; for larger ones a second read costs nothing next
+// to their bytes.
+constexpr std::uint64_t entry_window_limit = 256 << 10;
+// Read past the entry's guessed end, for a local extra field longer than the
+// central one and for a data descriptor.
+constexpr std::uint64_t entry_window_slack = 64;
+
 }  // namespace
 
 // Grown to the largest entry read and reused, so reading many entries does not
@@ -235,19 +275,11 @@ struct ZipReader::Buffers {
     // Deflate entries up to this size (compressed and inflated) are inflated
     // whole; larger ones stream through the window.
     std::uint64_t whole_inflate_limit = default_whole_inflate_limit;
+    // The last opened entry's local header and compressed bytes, read together.
+    FileWindow entry_window;
 };
 
 namespace {
-
-// Bytes of the file read ahead, from `offset` on.
-struct FileWindow {
-    std::uint64_t offset = 0;
-    std::string bytes;
-
-    bool covers(std::uint64_t at, std::uint64_t size) const {
-        return at >= offset && at - offset <= bytes.size() && size <= bytes.size() - (at - offset);
-    }
-};
 
 // Local headers that lie this close together are read with one read.
 constexpr std::uint64_t header_window_span = 64 << 10;
@@ -293,18 +325,19 @@ struct ZipReader::Archive {
     // from the file.
     Status read_at(char* out, std::size_t size, std::uint64_t offset, const FileWindow& window) const {
         if (!window.covers(offset, size)) return read_exact_at(fd, out, size, offset);
-        std::memcpy(out, window.bytes.data() + (offset - window.offset), size);
+        std::memcpy(out, window.bytes_at(offset), size);
         return {};
     }
 
-    // The window holding the local header of the entry at `position` of
-    // `in_file_order` and of those after it that start within the span; an
-    // empty one when it cannot be read, so that each entry reads its own
+    // Reads into `window` the local header of the entry at `position` of
+    // `in_file_order` and of those after it that start within the span; leaves
+    // it empty when they cannot be read, so that each entry reads its own
     // header and meets its own error.
-    FileWindow headers_window(std::span<const std::size_t> in_file_order, std::size_t position) const {
-        FileWindow window;
+    void read_headers_window(std::span<const std::size_t> in_file_order, std::size_t position,
+                             FileWindow& window) const {
+        window.clear();
         const std::uint64_t start = entries[in_file_order[position]].local_header_offset;
-        if (start >= file_size) return window;
+        if (start >= file_size) return;
         std::uint64_t end = start;
         for (std::size_t next = position; next < in_file_order.size(); ++next) {
             const std::uint64_t header = entries[in_file_order[next]].local_header_offset;
@@ -312,10 +345,23 @@ struct ZipReader::Archive {
             end = std::max(end, header + local_header_size);
         }
         end = std::min(end, file_size);
-        window.bytes.resize(static_cast<std::size_t>(end - start));
-        if (!read_exact_at(fd, window.bytes.data(), window.bytes.size(), start)) return FileWindow{};
-        window.offset = start;
-        return window;
+        window.fill(fd, start, static_cast<std::size_t>(end - start));
+    }
+
+    // Reads into `window` the local header of entry `index` and the bytes that
+    // follow it, as far as its compressed bytes and a data descriptor may
+    // reach; leaves it empty for a large entry or when the read fails, so that
+    // the entry reads its own bytes and meets its own error.
+    void read_entry_window(std::size_t index, FileWindow& window) const {
+        window.clear();
+        if (index >= entries.size()) return;
+        const ZipEntry& entry = entries[index];
+        const std::uint64_t start = entry.local_header_offset;
+        if (start >= file_size || entry.compressed_size > entry_window_limit) return;
+        const std::uint64_t guessed_size = local_header_size + entry.name_as_stored().size() +
+                                           entry.central_extra.size() + entry.compressed_size + entry_window_slack;
+        const std::uint64_t end = std::min(file_size, start + guessed_size);
+        window.fill(fd, start, static_cast<std::size_t>(end - start));
     }
 
     Result<OpenedEntry> open_entry(std::size_t index, const FileWindow& window) const;
@@ -354,9 +400,12 @@ Result<ZipReader> ZipReader::open(const std::string& path) {
         return ZandrelError::zip(
             "not a ZIP package: this looks like an encrypted or legacy binary (OLE) document");
     ZANDREL_TRY(const DirectoryLocation location, std::move(found));
-    std::string directory(static_cast<std::size_t>(location.size), '\0');
-    ZANDREL_CHECK(read_exact_at(archive->fd, directory.data(), directory.size(), location.offset));
-    ZANDREL_TRY(archive->entries, parse_central_directory(directory, location));
+    // left uncleared: the read fills it whole or fails
+    const auto directory_size = static_cast<std::size_t>(location.size);
+    const auto directory = std::make_unique_for_overwrite<char[]>(directory_size);
+    ZANDREL_CHECK(read_exact_at(archive->fd, directory.get(), directory_size, location.offset));
+    ZANDREL_TRY(archive->entries,
+                parse_central_directory(std::string_view(directory.get(), directory_size), location));
     archive->index_by_name.reserve(archive->entries.size());
     for (std::size_t i = 0; i < archive->entries.size(); ++i)
         if (!archive->index_by_name.emplace(archive->entries[i].name, i).second)
@@ -388,6 +437,11 @@ std::optional<std::size_t> ZipReader::find(std::string_view name) const {
 
 Result<OpenedEntry> ZipReader::open_entry(std::size_t index) const { return archive_->open_entry(index, {}); }
 
+Result<OpenedEntry> ZipReader::open_entry_to_read(std::size_t index) const {
+    archive_->read_entry_window(index, buffers_->entry_window);
+    return archive_->open_entry(index, buffers_->entry_window);
+}
+
 Status ZipReader::open_every_entry() const {
     const auto& entries = archive_->entries;
     std::vector<std::size_t> in_file_order(entries.size());
@@ -404,7 +458,7 @@ Status ZipReader::open_every_entry() const {
         // for a window (a hostile directory may point thousands there)
         const std::uint64_t header = entries[index].local_header_offset;
         if (range_within(header, local_header_size, archive_->file_size) && !window.covers(header, local_header_size))
-            window = archive_->headers_window(in_file_order, position);
+            archive_->read_headers_window(in_file_order, position, window);
         auto opened = archive_->open_entry(index, window);
         if (!opened && (!first_failed || index < *first_failed)) {
             first_failed = index;
@@ -508,6 +562,8 @@ Status ZipReader::Archive::inflate_streamed(const ZipEntry& entry, std::uint64_t
 Result<std::string_view> ZipReader::Archive::read_compressed(const ZipEntry& entry, std::uint64_t offset,
                                                            Buffers& buffers) const {
     const auto size = static_cast<std::size_t>(entry.compressed_size);
+    const FileWindow& window = buffers.entry_window;
+    if (window.covers(offset, size)) return std::string_view(window.bytes_at(offset), size);
     try {
         if (buffers.compressed.size() < size) buffers.compressed.resize(size);
     } catch (const std::bad_alloc&) {

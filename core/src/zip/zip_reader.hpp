@@ -129,6 +129,11 @@ public:
 
     // Zip error when the entry cannot be opened.
     Result<OpenedEntry> open_entry(std::size_t index) const;
+    // Opens the entry as `open_entry` does, with the same errors, for a read
+    // on this reader that follows: an entry compressed to at most 256 KiB is
+    // read along with its local header, and that read takes its bytes from
+    // there instead of reading them again.
+    Result<OpenedEntry> open_entry_to_read(std::size_t index) const;
     // Opens every entry as `open_entry` does, reading the local headers of
     // entries that lie close together with one read; the error of the first
     // entry, in directory order, that cannot be opened.

@@ -20,12 +20,16 @@ struct Failure {
     std::string detail;
 };
 
+// How an entry is opened before it is read: alone, or with its bytes.
+enum class Opening { Alone, ToRead };
+
 // Opens the archive and reads every entry; the first failure, if any.
-std::optional<Failure> read_everything(const std::string& path, std::vector<std::string>* contents = nullptr) {
+std::optional<Failure> read_everything(const std::string& path, std::vector<std::string>* contents = nullptr,
+                                       Opening opening = Opening::Alone) {
     auto reader = ZipReader::open(path);
     if (!reader) return Failure{reader.error().kind, reader.error().detail};
     for (std::size_t i = 0; i < reader->entry_count(); ++i) {
-        auto opened = reader->open_entry(i);
+        auto opened = opening == Opening::Alone ? reader->open_entry(i) : reader->open_entry_to_read(i);
         if (!opened) return Failure{opened.error().kind, opened.error().detail};
         auto content = reader->read_entry(*opened);
         if (!content) return Failure{content.error().kind, content.error().detail};
@@ -37,6 +41,18 @@ std::optional<Failure> read_everything(const std::string& path, std::vector<std:
 std::string describe(const std::optional<Failure>& failure) {
     if (!failure) return "success";
     return ZandrelError{failure->kind, failure->detail}.display();
+}
+
+// What reading every entry gives, opened alone and opened to read: one text
+// when both agree on the failure and on every byte read, else both.
+std::string read_both_ways(const std::string& path, std::vector<std::string>* contents = nullptr) {
+    std::vector<std::string> alone;
+    std::vector<std::string> to_read;
+    const std::string described = describe(read_everything(path, &alone, Opening::Alone));
+    const std::string described_to_read = describe(read_everything(path, &to_read, Opening::ToRead));
+    if (contents) *contents = alone;
+    if (described == described_to_read && alone == to_read) return described;
+    return described + " | opened to read: " + described_to_read;
 }
 
 // What opening every entry gives, one `open_entry` at a time in directory
@@ -344,7 +360,7 @@ TEST(ZipReader, DataDescriptorsAreSkippedUsingCentralSizes) {
         ASSERT_TRUE(next.ok()) << next.error().display();
         EXPECT_EQ(next->local_header_offset, opened->data_end);
         std::vector<std::string> contents;
-        EXPECT_EQ(describe(read_everything(temp.file("d.zip"), &contents)), "success");
+        EXPECT_EQ(read_both_ways(temp.file("d.zip"), &contents), "success");
         EXPECT_EQ(contents, (std::vector<std::string>{std::string(5000, 'a'), "bravo"}));
     }
 }
@@ -367,6 +383,43 @@ TEST(ZipReader, StreamsStoredEntriesInChunks) {
     ASSERT_TRUE(streamed.ok()) << streamed.error().display();
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1 << 20, 1 << 20, 1 << 20, content.size() - 3 * (1 << 20)}));
     EXPECT_EQ(digest.hex_digest(), sha256_hex(content));
+}
+
+TEST(ZipReader, AnEntryOpenedToReadGivesItsOwnBytesWhateverWasOpenedBefore) {
+    TempDir temp;
+    const std::string alpha(3000, 'a');
+    std::string bravo;
+    for (int i = 0; bravo.size() < 9000; ++i) bravo += std::to_string(i * 31) + ";";
+    // a central extra longer than the local one makes the read run on into
+    // the next entry; a large entry is read without its header
+    RawEntry first = deflated_entry("alpha.xml", alpha);
+    first.central_extra = std::string("\x99\x99\x04\x00abcd", 8);
+    const std::string large = noise_bytes((256 << 10) + 1, 7);
+    replace_file(temp.file("w.zip"), raw_archive({first, deflated_entry("bravo.xml", bravo), stored_entry("large.bin", large),
+                                                  stored_entry("charlie.txt", "charlie")}));
+    auto reader = ZipReader::open(temp.file("w.zip"));
+    ASSERT_TRUE(reader.ok()) << reader.error().display();
+    auto read = [&](std::size_t index, Opening opening) -> std::string {
+        auto opened = opening == Opening::Alone ? reader->open_entry(index) : reader->open_entry_to_read(index);
+        if (!opened) return opened.error().display();
+        auto content = reader->read_entry(*opened);
+        return content ? *content : content.error().display();
+    };
+    // opened to read and read after another entry was opened, in every order
+    auto alpha_opened = reader->open_entry_to_read(0);
+    auto bravo_opened = reader->open_entry_to_read(1);
+    ASSERT_TRUE(alpha_opened.ok() && bravo_opened.ok());
+    EXPECT_EQ(reader->read_entry(*alpha_opened).value(), alpha);
+    EXPECT_EQ(reader->read_entry(*bravo_opened).value(), bravo);
+    EXPECT_EQ(read(1, Opening::ToRead), bravo);
+    EXPECT_EQ(read(0, Opening::Alone), alpha);
+    EXPECT_EQ(read(2, Opening::ToRead), large);
+    EXPECT_EQ(read(3, Opening::ToRead), "charlie");
+    EXPECT_EQ(read(0, Opening::ToRead), alpha);
+    // an entry opened by one reader is read by another as it is by its own
+    ZipReader other = reader->share();
+    EXPECT_EQ(other.read_entry(*bravo_opened).value(), bravo);
+    EXPECT_EQ(reader->open_entry_to_read(4).error().display(), "zip error: entry index 4 is out of range");
 }
 
 // One entry "a.txt" made wrong in one way, and what opening or reading it gives.
@@ -411,7 +464,7 @@ TEST(ZipReader, EntriesThatLieFailWithTheirOwnError) {
         RawEntry entry = item.deflate ? deflated_entry("a.txt", text) : stored_entry("a.txt", text);
         item.spoil(entry);
         replace_file(temp.file("e.zip"), raw_archive({entry}));
-        EXPECT_EQ(describe(read_everything(temp.file("e.zip"))), item.expected);
+        EXPECT_EQ(read_both_ways(temp.file("e.zip")), item.expected);
     }
 }
 
@@ -570,14 +623,14 @@ TEST(ZipReader, EveryTruncationFailsCleanly) {
     for (std::size_t length = 0; length < archive.size(); ++length) {
         SCOPED_TRACE(length);
         replace_file(temp.file("cut.zip"), archive.substr(0, length));
-        EXPECT_EQ(describe(read_everything(temp.file("cut.zip"))),
+        EXPECT_EQ(read_both_ways(temp.file("cut.zip")),
                   "zip error: end of central directory record not found");
     }
     // Cutting bytes off the front keeps the end record but moves everything.
     for (std::size_t skipped = 1; skipped < archive.size(); ++skipped) {
         SCOPED_TRACE(skipped);
         replace_file(temp.file("cut.zip"), archive.substr(skipped));
-        const std::string result = describe(read_everything(temp.file("cut.zip")));
+        const std::string result = read_both_ways(temp.file("cut.zip"));
         if (skipped <= archive.size() - zip_format::end_record_size)
             EXPECT_EQ(result, "zip error: central directory lies outside the file");
         else
@@ -598,8 +651,10 @@ TEST(ZipReader, EveryCorruptedByteIsCaughtOrHarmless) {
         replace_file(temp.file("bad.zip"), spoiled);
         const auto [one_by_one, together] = opened_one_by_one_and_together(temp.file("bad.zip"));
         EXPECT_EQ(together, one_by_one);
+        EXPECT_EQ(describe(read_everything(temp.file("bad.zip"), nullptr, Opening::ToRead)),
+                  describe(read_everything(temp.file("bad.zip"))));
         std::vector<std::string> contents;
-        const auto failure = read_everything(temp.file("bad.zip"), &contents);
+        const auto failure = read_everything(temp.file("bad.zip"), &contents, Opening::ToRead);
         if (failure) {
             EXPECT_TRUE(failure->kind == ErrorKind::Io || failure->kind == ErrorKind::Zip) << describe(failure);
             ++caught;
