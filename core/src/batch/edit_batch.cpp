@@ -12,6 +12,7 @@
 #include "slide_id_list.hpp"
 #include "slide_order.hpp"
 #include "summary_slide_walk.hpp"
+#include "zip_writer.hpp"
 
 namespace zandrel {
 namespace {
@@ -63,7 +64,19 @@ struct BatchChanges {
     std::uint64_t count = 0;
 };
 
-// Slides are edited on as many threads as their text pays for; the first
+// The part's new text compressed as the writer would compress it in place of
+// the input entry; none where the writer should report why it cannot.
+std::optional<CompressedEntryData> compressed_for_writing(const ZipReader& reader, std::string_view part,
+                                                          std::string_view xml) {
+    const std::optional<std::size_t> index = reader.find(part);
+    if (!index) return std::nullopt;
+    Result<CompressedEntryData> compressed = compress_entry_data(xml, reader.entry(*index).method);
+    if (!compressed) return std::nullopt;
+    return std::move(compressed).value();
+}
+
+// Slides are edited on as many threads as their text pays for, and each
+// rewritten slide is compressed on the thread that edited it; the first
 // failure in part-name order is the one reported, as a walk in that order
 // would meet it.
 Status edit_slides(const ZipReader& archive, const BatchPlan& plan, BatchChanges& changes) {
@@ -75,18 +88,24 @@ Status edit_slides(const ZipReader& archive, const BatchPlan& plan, BatchChanges
     }
     std::vector<SlideEditOutcome> outcomes(parts.size());
     std::vector<char> changed(parts.size());  // not vector<bool>: threads set neighbouring entries
+    std::vector<std::optional<CompressedEntryData>> compressed(parts.size());
     ZANDREL_CHECK(visit_slides_in_parallel(archive, parts, [&](const ZipReader& reader, std::size_t position) -> Status {
         ZANDREL_TRY(std::string bytes, read_required_part(reader, parts[position]));
         // a UTF-16 slide is edited, and written back, as UTF-8
         ZANDREL_TRY(const std::string slide, part_bytes_as_utf8(std::move(bytes)));
         ZANDREL_TRY(outcomes[position], apply_slide_edit_operations(slide, operations[position]));
         changed[position] = outcomes[position].xml != slide;
+        if (changed[position])
+            compressed[position] = compressed_for_writing(reader, parts[position], outcomes[position].xml);
         return {};
     }));
     for (std::size_t position = 0; position < parts.size(); ++position) {
         SlideEditOutcome& edited = outcomes[position];
         changes.count += edited.count;
-        if (changed[position]) changes.package.replaced.emplace(parts[position], std::move(edited.xml));
+        if (compressed[position])
+            changes.package.replaced_compressed.emplace(parts[position], std::move(*compressed[position]));
+        else if (changed[position])
+            changes.package.replaced.emplace(parts[position], std::move(edited.xml));
         if (!edited.unreferenced_ids.empty())
             changes.dropped_relationships.emplace(
                 relationship_part_name(parts[position]),

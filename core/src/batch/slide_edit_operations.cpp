@@ -7,6 +7,7 @@
 #include "character_property_changes.hpp"
 #include "paragraph_formatting.hpp"
 #include "run_formatting.hpp"
+#include "shape_by_shape_edits.hpp"
 #include "shape_deletion.hpp"
 #include "shape_geometry_edit.hpp"
 #include "table_cell_merge.hpp"
@@ -64,66 +65,35 @@ const Edit* as(const BatchedOperation& batched) {
     return std::get_if<Edit>(&batched.operation->alternatives);
 }
 
-// The operations that go through one pass together: consecutive
-// run-formatting edits, or consecutive cell-text edits up to the first that
-// names a cell already in the run. Returns the end of the run that starts at
-// `first` (first + 1 for any other operation).
-std::size_t run_end(std::span<const BatchedOperation> operations, std::size_t first) {
-    std::size_t end = first + 1;
-    if (as<edits::SetTextRunFormatting>(operations[first])) {
-        while (end < operations.size() && as<edits::SetTextRunFormatting>(operations[end])) ++end;
-    } else if (const auto* cell = as<edits::ReplaceTableCellText>(operations[first])) {
-        std::set<TableCellAddress> cells{{cell->table_index, cell->row_index, cell->col_index}};
-        for (; end < operations.size(); ++end) {
-            const auto* next = as<edits::ReplaceTableCellText>(operations[end]);
-            if (!next || !cells.insert({next->table_index, next->row_index, next->col_index}).second) break;
-        }
-    }
-    return end;
-}
-
-// A run of `run_end` in one pass (any other operation alone).
-Result<SlideTextEdit> apply_run(std::string_view slide, std::span<const BatchedOperation> run) {
-    if (as<edits::SetTextRunFormatting>(run.front())) {
-        std::vector<std::pair<std::uint64_t, TextRunFormattingPatch>> patches;
-        for (const BatchedOperation& batched : run) {
-            const auto& edit = *as<edits::SetTextRunFormatting>(batched);
-            patches.emplace_back(edit.run_index, run_patch(edit));
-        }
-        return set_text_run_formatting_batch_in_slide(slide, patches);
-    }
-    if (as<edits::ReplaceTableCellText>(run.front())) {
-        std::map<TableCellAddress, std::string> cells;
-        for (const BatchedOperation& batched : run) {
-            const auto& edit = *as<edits::ReplaceTableCellText>(batched);
-            cells.emplace(TableCellAddress{edit.table_index, edit.row_index, edit.col_index}, edit.replacement);
-        }
-        return replace_table_cell_texts_in_slide(slide, cells);
-    }
-    return apply_to_slide(*run.front().operation, slide);
-}
-
-// The operation of a failed run that fails by itself, found by applying
-// the run one operation at a time (failures are rare, so the cost is no
-// concern); the first of the run if none does.
-ZandrelError run_error(std::string slide, std::span<const BatchedOperation> run, const ZandrelError& error) {
-    for (const BatchedOperation& batched : run) {
+// The operation of a failed group that fails by itself, found by applying
+// the group one operation at a time (failures are rare, so the cost is no
+// concern); the first of the group if none does.
+ZandrelError group_error(std::string slide, std::span<const BatchedOperation> group, const ZandrelError& error) {
+    for (const BatchedOperation& batched : group) {
         Result<SlideTextEdit> edited = apply_to_slide(*batched.operation, slide);
         if (!edited) return edit_error(batched, edited.error());
         slide = std::move(edited->xml);
     }
-    return edit_error(run.front(), error);
+    return edit_error(group.front(), error);
 }
 
+// Shape by shape where that gives the same slide, otherwise each group of
+// `pass_end` over the whole slide.
 Status apply_kept_operations(std::span<const BatchedOperation> kept, SlideEditOutcome& outcome) {
-    for (std::size_t first = 0; first < kept.size();) {
-        const auto run = kept.subspan(first, run_end(kept, first) - first);
-        Result<SlideTextEdit> edited = apply_run(outcome.xml, run);
-        if (!edited) return run.size() == 1 ? edit_error(run.front(), edited.error())
-                                            : run_error(std::move(outcome.xml), run, edited.error());
+    if (kept.empty()) return {};
+    if (std::optional<SlideTextEdit> edited = apply_shape_by_shape(outcome.xml, kept)) {
         outcome.count += edited->count;
         outcome.xml = std::move(edited->xml);
-        first += run.size();
+        return {};
+    }
+    for (std::size_t first = 0; first < kept.size();) {
+        const auto group = kept.subspan(first, pass_end(kept, first) - first);
+        Result<SlideTextEdit> edited = apply_pass(outcome.xml, group);
+        if (!edited) return group.size() == 1 ? edit_error(group.front(), edited.error())
+                                              : group_error(std::move(outcome.xml), group, edited.error());
+        outcome.count += edited->count;
+        outcome.xml = std::move(edited->xml);
+        first += group.size();
     }
     return {};
 }
@@ -175,6 +145,40 @@ Status apply_deletions(std::span<const BatchedOperation> children, std::span<con
 ZandrelError edit_error(const BatchedOperation& operation, const ZandrelError& error) {
     return {error.kind, "edit " + std::to_string(operation.position) + " (" +
                             std::string(operation.operation->name()) + "): " + error.detail};
+}
+
+std::size_t pass_end(std::span<const BatchedOperation> operations, std::size_t first) {
+    std::size_t end = first + 1;
+    if (as<edits::SetTextRunFormatting>(operations[first])) {
+        while (end < operations.size() && as<edits::SetTextRunFormatting>(operations[end])) ++end;
+    } else if (const auto* cell = as<edits::ReplaceTableCellText>(operations[first])) {
+        std::set<TableCellAddress> cells{{cell->table_index, cell->row_index, cell->col_index}};
+        for (; end < operations.size(); ++end) {
+            const auto* next = as<edits::ReplaceTableCellText>(operations[end]);
+            if (!next || !cells.insert({next->table_index, next->row_index, next->col_index}).second) break;
+        }
+    }
+    return end;
+}
+
+Result<SlideTextEdit> apply_pass(std::string_view slide, std::span<const BatchedOperation> group) {
+    if (as<edits::SetTextRunFormatting>(group.front())) {
+        std::vector<std::pair<std::uint64_t, TextRunFormattingPatch>> patches;
+        for (const BatchedOperation& batched : group) {
+            const auto& edit = *as<edits::SetTextRunFormatting>(batched);
+            patches.emplace_back(edit.run_index, run_patch(edit));
+        }
+        return set_text_run_formatting_batch_in_slide(slide, patches);
+    }
+    if (as<edits::ReplaceTableCellText>(group.front())) {
+        std::map<TableCellAddress, std::string> cells;
+        for (const BatchedOperation& batched : group) {
+            const auto& edit = *as<edits::ReplaceTableCellText>(batched);
+            cells.emplace(TableCellAddress{edit.table_index, edit.row_index, edit.col_index}, edit.replacement);
+        }
+        return replace_table_cell_texts_in_slide(slide, cells);
+    }
+    return apply_to_slide(*group.front().operation, slide);
 }
 
 Result<SlideTextEdit> apply_to_slide(const EditOperation& operation, std::string_view slide) {

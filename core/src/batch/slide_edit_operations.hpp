@@ -1,8 +1,10 @@
 // The operations of one slide applied to its XML in memory, each on the
 // output of the one before, with the slide-level functions the single
 // edits use. Runs of consecutive run-formatting edits, and of cell-text
-// edits naming different cells, go through one pass each; deletions come
-// last, group children before top-level shapes.
+// edits naming different cells, go through one pass each; operations
+// confined to one shape run on that shape alone where that gives the same
+// slide (`apply_shape_by_shape`); deletions come last, group children before
+// top-level shapes.
 #pragma once
 
 #include <cstddef>
@@ -44,5 +46,15 @@ Result<SlideEditOutcome> apply_slide_edit_operations(std::string_view slide,
 
 // The error with the operation that caused it named in front of its detail.
 ZandrelError edit_error(const BatchedOperation& operation, const ZandrelError& error);
+
+// The operations that go through one pass together: consecutive
+// run-formatting edits, or consecutive cell-text edits up to the first that
+// names a cell already among them. Returns the end of the group that starts
+// at `first` (first + 1 for any other operation).
+std::size_t pass_end(std::span<const BatchedOperation> operations, std::size_t first);
+
+// A group of `pass_end` applied in one pass (any other operation alone). The
+// error is the pass's, not yet named after an operation.
+Result<SlideTextEdit> apply_pass(std::string_view slide, std::span<const BatchedOperation> group);
 
 }  // namespace zandrel

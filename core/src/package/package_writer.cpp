@@ -23,7 +23,8 @@ const FilePart* file_part_named(const PackagePlan& plan, std::string_view name) 
 EntryAction action_for(const ZipEntry& entry, const PackagePlan& plan) {
     if (plan.removed.contains(entry.name)) return EntryAction::Skip;
     if (file_part_named(plan, entry.name)) return EntryAction::ReplaceWithFile;
-    if (plan.replaced.contains(entry.name)) return EntryAction::Replace;
+    if (plan.replaced.contains(entry.name) || plan.replaced_compressed.contains(entry.name))
+        return EntryAction::Replace;
     const bool retimes = plan.mode == WriteMode::ReEncode || plan.mode == WriteMode::Delete;
     if (entry.is_directory() && plan.mode == WriteMode::Delete) return EntryAction::WriteEmpty;
     if (entry.is_directory() && plan.mode != WriteMode::ReplaceParts) return EntryAction::RecreateDirectory;
@@ -82,6 +83,9 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
         case EntryAction::Replace: {
             NewEntryOptions replaced = rewrite;
             replaced.end_aligned_with = next_raw_copy;
+            if (const auto compressed = plan.replaced_compressed.find(entry.name);
+                compressed != plan.replaced_compressed.end())
+                return writer.add_compressed_entry(entry.name, compressed->second, replaced);
             return writer.add_entry(entry.name, plan.replaced.find(entry.name)->second, replaced);
         }
         case EntryAction::ReplaceWithFile: {

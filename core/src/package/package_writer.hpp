@@ -19,6 +19,7 @@
 #include "result.hpp"
 #include "source_file.hpp"
 #include "zip_reader.hpp"
+#include "zip_writer.hpp"
 
 namespace zandrel {
 
@@ -49,6 +50,10 @@ struct PackagePlan {
     WriteMode mode = WriteMode::ReplaceParts;
     // Parts written anew in place, keeping their input compression method.
     std::map<std::string, std::string, std::less<>> replaced;
+    // Parts written anew in place from data compressed ahead, with the input
+    // entry's method (`compress_entry_data`), so that callers can compress on
+    // their own threads.
+    std::map<std::string, CompressedEntryData, std::less<>> replaced_compressed;
     // Input entries left out of the output (and not counted).
     std::set<std::string, std::less<>> removed;
     // New parts appended after the input entries, Deflate, in this order.

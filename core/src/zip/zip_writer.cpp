@@ -176,7 +176,47 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
+// One compressor per thread, kept for the thread's life: allocating one costs
+// more than deflating a slide, and entries are compressed on worker threads.
+libdeflate_compressor* thread_compressor() {
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(deflate_level));
+    return compressor.get();
+}
+
+Status check_method(std::uint16_t method) {
+    if (method != zip_method_stored && method != zip_method_deflate)
+        return ZandrelError::zip("unsupported compression method " + std::to_string(method));
+    return {};
+}
+
+// The Deflate stream of `data`; none when libdeflate fails (it cannot with a
+// buffer of its own bound, but it reports so).
+Result<std::optional<std::string>> deflated(std::string_view data) {
+    libdeflate_compressor* compressor = thread_compressor();
+    if (!compressor) return ZandrelError::io("out of memory for the deflate compressor");
+    std::string compressed(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
+    const std::size_t size =
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), compressed.data(), compressed.size());
+    if (size == 0) return std::optional<std::string>();
+    compressed.resize(size);
+    return std::optional<std::string>(std::move(compressed));
+}
+
 }  // namespace
+
+Result<CompressedEntryData> compress_entry_data(std::string_view data, std::uint16_t method) {
+    ZANDREL_CHECK(check_method(method));
+    CompressedEntryData compressed{method, {}, libdeflate_crc32(0, data.data(), data.size()), data.size()};
+    if (method == zip_method_stored) {
+        compressed.bytes = data;
+        return compressed;
+    }
+    ZANDREL_TRY(std::optional<std::string> bytes, deflated(data));
+    if (!bytes) return ZandrelError::io("deflate failed");
+    compressed.bytes = std::move(*bytes);
+    return compressed;
+}
 
 struct ZipWriter::State {
     int fd = -1;
@@ -187,7 +227,6 @@ struct ZipWriter::State {
     std::unordered_set<std::string, FoldedNameHash, FoldedNameEqual> names;
     bool finished = false;
     bool failed = false;
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
 
     // Refuses work after finish() or after a failure left a partial entry,
     // and a name already written.
@@ -276,6 +315,17 @@ struct ZipWriter::State {
         names.insert(entry.name);
         ++count;
     }
+
+    // Header, `stored` (the entry's data as the archive keeps it) and central
+    // record of an entry written anew.
+    Status write_new_entry(std::string_view name, std::uint16_t method, std::uint32_t crc, std::string_view stored,
+                           std::uint64_t uncompressed_size, const NewEntryOptions& options) {
+        ZipEntry entry = fresh_entry(name, method, options, crc, stored.size(), uncompressed_size);
+        ZANDREL_CHECK(write_local_header(entry, padding_for(entry, options)));
+        ZANDREL_CHECK(write(stored));
+        add_central_record(entry);
+        return {};
+    }
 };
 
 ZipWriter::ZipWriter(int fd) : state_(std::make_unique<State>()) {
@@ -338,26 +388,22 @@ Status ZipWriter::copy_with_new_timestamp(const ZipReader& reader, const OpenedE
 }
 
 Status ZipWriter::add_entry(std::string_view name, std::string_view data, const NewEntryOptions& options) {
-    if (options.method != zip_method_stored && options.method != zip_method_deflate)
-        return ZandrelError::zip("unsupported compression method " + std::to_string(options.method));
+    ZANDREL_CHECK(check_method(options.method));
     ZANDREL_CHECK(state_->check_start(name));
     const std::uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
-    std::vector<char> compressed;
-    std::string_view stored = data;
+    std::optional<std::string> compressed;
     if (options.method == zip_method_deflate) {
-        if (!state_->compressor) state_->compressor.reset(libdeflate_alloc_compressor(deflate_level));
-        if (!state_->compressor) return ZandrelError::io("out of memory for the deflate compressor");
-        compressed.resize(libdeflate_deflate_compress_bound(state_->compressor.get(), data.size()));
-        const std::size_t size = libdeflate_deflate_compress(state_->compressor.get(), data.data(), data.size(),
-                                                             compressed.data(), compressed.size());
-        if (size == 0) return ZandrelError::io("deflate failed for entry " + std::string(name));
-        stored = std::string_view(compressed.data(), size);
+        ZANDREL_TRY(compressed, deflated(data));
+        if (!compressed) return ZandrelError::io("deflate failed for entry " + std::string(name));
     }
-    ZipEntry entry = fresh_entry(name, options.method, options, crc, stored.size(), data.size());
-    ZANDREL_CHECK(state_->write_local_header(entry, state_->padding_for(entry, options)));
-    ZANDREL_CHECK(state_->write(stored));
-    state_->add_central_record(entry);
-    return {};
+    return state_->write_new_entry(name, options.method, crc, compressed ? std::string_view(*compressed) : data,
+                                   data.size(), options);
+}
+
+Status ZipWriter::add_compressed_entry(std::string_view name, const CompressedEntryData& data,
+                                       const NewEntryOptions& options) {
+    ZANDREL_CHECK(state_->check_start(name));
+    return state_->write_new_entry(name, data.method, data.crc32, data.bytes, data.uncompressed_size, options);
 }
 
 Status ZipWriter::add_stored_entry_streamed(std::string_view name, std::uint64_t size, const SourceFile& source,

@@ -47,6 +47,21 @@ struct NewEntryOptions {
     std::optional<std::uint64_t> end_aligned_with = std::nullopt;
 };
 
+// Entry data compressed ahead of its writing, so that the compression can run
+// on another thread than the writer's.
+struct CompressedEntryData {
+    std::uint16_t method = zip_method_deflate;
+    std::string bytes;  // as stored in the archive
+    std::uint32_t crc32 = 0;  // of the uncompressed data
+    std::uint64_t uncompressed_size = 0;
+};
+
+// The data compressed as `ZipWriter::add_entry` compresses it, byte for byte.
+// Zip "unsupported compression method {n}" for a method other than Stored or
+// Deflate; Io "out of memory for the deflate compressor" or "deflate
+// failed". Thread-safe: each thread keeps a compressor of its own.
+Result<CompressedEntryData> compress_entry_data(std::string_view data, std::uint16_t method);
+
 class ZipWriter {
 public:
     // Writes to an already opened file descriptor; the caller owns it.
@@ -71,6 +86,10 @@ public:
     // The name is written as given; Deflate at the fastest level. Version 20 (45 when
     // sizes need ZIP64), external attributes 0, no data descriptor.
     Status add_entry(std::string_view name, std::string_view data, const NewEntryOptions& options);
+    // The same entry from data `compress_entry_data` compressed; options.method
+    // is ignored (the data's own method is written).
+    Status add_compressed_entry(std::string_view name, const CompressedEntryData& data,
+                                const NewEntryOptions& options);
     // A Stored entry of `size` bytes taken from `source` as it reads them,
     // never held whole: the local header goes out first with the CRC left
     // zero and is completed in place once the data is through (no data

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "file_io.hpp"
@@ -284,6 +285,30 @@ TEST_F(PackageWriterTest, RoundtripCreatesDirectoriesAndCopiesExactly) {
     EXPECT_EQ(manifest->path, nested);
     EXPECT_EQ(manifest->parts.size(), 5u);
     EXPECT_EQ(testing::read_file(nested), testing::read_file(input_path));
+}
+
+TEST_F(PackageWriterTest, PartsCompressedAheadAreWrittenAsReplacedPartsAre) {
+    ZipReader input = open_input();
+    // slide1 is deflated in the input, slide2 stored: each keeps its method
+    const std::map<std::string, std::string> parts = {{"ppt/slides/slide1.xml", "<p:sld>" + std::string(900, '1') + "</p:sld>"},
+                                                      {"ppt/slides/slide2.xml", "<p:sld>new two</p:sld>"}};
+    PackagePlan as_text, compressed_ahead;
+    for (const auto& [name, content] : parts) {
+        as_text.replaced.emplace(name, content);
+        Result<CompressedEntryData> compressed = compress_entry_data(content, input.entry(*input.find(name)).method);
+        ASSERT_TRUE(compressed.ok());
+        compressed_ahead.replaced_compressed.emplace(name, std::move(compressed.value()));
+    }
+    ASSERT_TRUE(committed(write_package(input, output_path, as_text)).ok());
+    const std::string expected = testing::read_file(output_path);
+    const auto facts = committed(write_package(input, output_path, compressed_ahead));
+    ASSERT_TRUE(facts.ok()) << facts.error().display();
+    EXPECT_EQ(facts->part_count, 5u);
+    EXPECT_TRUE(testing::read_file(output_path) == expected);
+    ZipReader output = std::move(ZipReader::open(output_path).value());
+    EXPECT_EQ(output.entry(2).method, zip_method_deflate);
+    EXPECT_EQ(output.entry(3).method, zip_method_stored);
+    for (const auto& [name, content] : parts) EXPECT_EQ(content_of(output, name), content);
 }
 
 }  // namespace
