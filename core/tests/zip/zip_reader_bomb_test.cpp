@@ -32,6 +32,15 @@ RawEntry zeros_entry(std::string name, std::uint64_t declared_size) {
     return entry;
 }
 
+// `size` zeros deflated, with true headers.
+RawEntry honest_zeros_entry(std::string name, std::uint64_t size) {
+    RawEntry entry{std::move(name), zeros_stream(size), zip_method_deflate};
+    entry.crc = zeros_crc(size);
+    entry.compressed_size = entry.data.size();
+    entry.uncompressed_size = size;
+    return entry;
+}
+
 struct StreamedEntry {
     std::string error = "success";  // the display text of the failure
     std::uint64_t size = 0;
@@ -115,10 +124,7 @@ TEST(ZipReaderBomb, LargeEntriesAreCheckedLikeSmallOnes) {
     TempDir temp;
     for (const auto& [expected, spoil] : cases) {
         SCOPED_TRACE(expected);
-        RawEntry entry{"big.bin", zeros_stream(80 * mib), zip_method_deflate};
-        entry.crc = zeros_crc(80 * mib);
-        entry.compressed_size = entry.data.size();
-        entry.uncompressed_size = 80 * mib;
+        RawEntry entry = honest_zeros_entry("big.bin", 80 * mib);
         spoil(entry);
         replace_file(temp.file("big.zip"), raw_archive({entry}));
         EXPECT_EQ(stream_first_entry(temp.file("big.zip")).error, expected);
@@ -140,10 +146,7 @@ TEST(ZipReaderBomb, ALimitedReaderStreamsWhatItWouldHaveInflatedWhole) {
     TempDir temp;
     for (const auto& [expected, spoil] : cases) {
         SCOPED_TRACE(expected);
-        RawEntry entry{"mid.bin", zeros_stream(3 * mib), zip_method_deflate};
-        entry.crc = zeros_crc(3 * mib);
-        entry.compressed_size = entry.data.size();
-        entry.uncompressed_size = 3 * mib;
+        RawEntry entry = honest_zeros_entry("mid.bin", 3 * mib);
         spoil(entry);
         replace_file(temp.file("mid.zip"), raw_archive({entry}));
         const StreamedEntry whole = stream_first_entry(temp.file("mid.zip"));
@@ -155,10 +158,8 @@ TEST(ZipReaderBomb, ALimitedReaderStreamsWhatItWouldHaveInflatedWhole) {
     }
     // streamed, the bytes go on as they inflate: a bad CRC shows only at the
     // end, where whole inflation hands on nothing unchecked
-    RawEntry entry{"mid.bin", zeros_stream(3 * mib), zip_method_deflate};
-    entry.crc = zeros_crc(3 * mib) ^ 1;
-    entry.compressed_size = entry.data.size();
-    entry.uncompressed_size = 3 * mib;
+    RawEntry entry = honest_zeros_entry("mid.bin", 3 * mib);
+    entry.crc ^= 1;
     replace_file(temp.file("mid.zip"), raw_archive({entry}));
     EXPECT_EQ(stream_first_entry(temp.file("mid.zip")).size, 0u);
     EXPECT_EQ(stream_first_entry(temp.file("mid.zip"), mib).size, 3 * mib);
