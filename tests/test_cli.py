@@ -160,6 +160,13 @@ def test_a_folder_to_a_folder_one_file_per_deck(command, corpus_folder, tmp_path
     assert {path.name: path.read_text(encoding="utf-8") for path in (tmp_path / "records").iterdir()} == written
 
 
+def test_an_output_ending_in_a_slash_is_a_folder_even_for_one_deck(tmp_path, capsys):
+    run = run_main(capsys, "inspect", SAMPLE, "-o", f"{tmp_path / 'records'}/")
+    assert run.code == 0
+    assert (tmp_path / "records" / "sample.json").read_text(encoding="utf-8") == \
+        zandrel.inspect_package_json(str(SAMPLE)) + "\n"
+
+
 def test_jobs_give_the_same_output_as_one_process(corpus_folder, capsys):
     one, two = (run_main(capsys, "summary", corpus_folder, "--jobs", jobs) for jobs in ("1", "2"))
     assert one.out == two.out and len(one.json_lines()) == 4

@@ -1,7 +1,8 @@
 """Where the outputs of a run go, checked before any deck runs.
 
 With ``-o`` one deck's output is that file; the outputs of many decks (or
-of any deck when ``-o`` names an existing folder) go into that folder under
+of any deck when ``-o`` names a folder: an existing one, or a path ending in
+a slash) go into that folder under
 the deck's file name (edits) or its stem and the record's suffix (reads).
 An output may not be an input deck, and two decks may not share an output.
 """
@@ -17,7 +18,7 @@ class UsageError(Exception):
 def planned_outputs(decks: Sequence[str], output: str, many: bool, suffix: str | None) -> dict[str, str]:
     """Each deck's output path under ``-o output``. ``suffix`` None keeps the
     deck's file name; otherwise the deck's stem takes it."""
-    into_folder = many or os.path.isdir(output)
+    into_folder = many or output.endswith(("/", os.sep)) or os.path.isdir(output)
     if into_folder and os.path.exists(output) and not os.path.isdir(output):
         raise UsageError(f"-o {output} is a file, but the outputs of many decks go into a folder")
     if into_folder:

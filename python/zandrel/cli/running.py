@@ -5,8 +5,6 @@ import dataclasses
 import sys
 from collections.abc import Callable
 
-from tqdm import tqdm  # type: ignore[import-untyped]  # tqdm ships no type information
-
 from zandrel import bulk
 from zandrel.cli.decks import Deck
 
@@ -19,10 +17,17 @@ def run_decks(task: Callable[[str], str], decks: list[Deck], jobs: int, progress
     """Every name's outcome in the order of ``decks``: a name that gave no
     deck fails with the reason. Errors are messages ready to show."""
     runnable = [deck.path for deck in decks if deck.missing is None]
-    with tqdm(total=len(runnable), unit="deck", file=sys.stderr, disable=not progress) as bar:
-        ran = iter(bulk.map(task, runnable, jobs=jobs, on_done=lambda outcome: bar.update()))
+    ran = iter(_run_with_bar(task, runnable, jobs) if progress else bulk.map(task, runnable, jobs=jobs))
     return [_shown(next(ran)) if deck.missing is None else bulk.Outcome(deck.path, error=deck.missing)
             for deck in decks]
+
+
+def _run_with_bar(task: Callable[[str], str], paths: list[str], jobs: int) -> list[bulk.Outcome[str]]:
+    # imported only for a bar: importing tqdm takes about a third of a one-deck run's start-up
+    from tqdm import tqdm  # type: ignore[import-untyped]  # tqdm ships no type information
+
+    with tqdm(total=len(paths), unit="deck", file=sys.stderr) as bar:
+        return bulk.map(task, paths, jobs=jobs, on_done=lambda outcome: bar.update())
 
 
 def _shown(outcome: bulk.Outcome[str]) -> bulk.Outcome[str]:
