@@ -329,8 +329,8 @@ def replace_slide_image_json(input: str, output: str, relationship_id: str, imag
     The media parts that every slide's relationship of that id points at are rewritten; a picture
     other parts share is rewritten for all of them, and a replacement of another format gets an
     ``Override`` with its real content type. Links to files outside the package are left alone and
-    reported. Only media parts are written; every entry keeps its compressed bytes and CRC under a
-    new timestamp. Writes the package to ``output`` (folders created; it may be ``input``, as the
+    reported. Every entry the replacement does not change keeps its compressed bytes and CRC, under
+    a new timestamp. Writes the package to ``output`` (folders created; it may be ``input``, as the
     output is put in place only when complete).
 
     Returns ``{path, relationship_id, replacements, replaced_parts, part_count, has_vba,
@@ -381,8 +381,7 @@ def add_slide_group_image_json(
     Returns ``{path, slide_index, slide_part, relationship_id, image_part, shape_id, part_count,
     has_vba}``: ``image_part`` is the new part or the identical one found.
 
-    Errors: ``invalid input: group shape index N was not found``, ``nested group child index N was
-    not found`` or ``... is not a group shape`` for a target that is not there.
+    Errors: ``invalid input: group shape index N was not found``.
     """
 
 def add_slide_nested_group_image_json(
@@ -397,6 +396,10 @@ def add_slide_nested_group_image_json(
 
     Returns ``{path, slide_index, slide_part, relationship_id, image_part, shape_id, part_count,
     has_vba}``: ``image_part`` is the new part or the identical one found.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_image_json(
@@ -412,6 +415,10 @@ def add_slide_deeper_nested_group_image_json(
 
     Returns ``{path, slide_index, slide_part, relationship_id, image_part, shape_id, part_count,
     has_vba}``: ``image_part`` is the new part or the identical one found.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_image_in_new_group_json(
@@ -477,8 +484,7 @@ def add_slide_group_ole_object_json(
     Returns ``{path, slide_index, slide_part, ole_relationship_id, icon_relationship_id, ole_part,
     icon_part, shape_id, part_count, has_vba}``.
 
-    Errors: ``invalid input: group shape index N was not found``, ``nested group child index N was
-    not found`` or ``... is not a group shape`` for a target that is not there.
+    Errors: ``invalid input: group shape index N was not found``.
     """
 
 def add_slide_nested_group_ole_object_json(
@@ -494,6 +500,10 @@ def add_slide_nested_group_ole_object_json(
 
     Returns ``{path, slide_index, slide_part, ole_relationship_id, icon_relationship_id, ole_part,
     icon_part, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_ole_object_json(
@@ -510,6 +520,10 @@ def add_slide_deeper_nested_group_ole_object_json(
 
     Returns ``{path, slide_index, slide_part, ole_relationship_id, icon_relationship_id, ole_part,
     icon_part, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_ole_object_in_new_group_json(
@@ -592,7 +606,7 @@ def add_slide_auto_shape_json(
     ``roundRect``, ...), exact and case-sensitive; else ``invalid input: unsupported auto shape
     preset geometry: NAME``. ``x_emu``, ``y_emu``, ``cx_emu``, ``cy_emu``: offset and size in EMU,
     within the file format's ranges. The shape holds one centred empty paragraph. The new shape gets
-    the next free id of the slide and goes last in the target's shape list, before a trailing
+    the next free id of the slide and goes last in the slide's shape tree, before a trailing
     extension list; only the slide part is rewritten, every other entry is copied raw.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
@@ -634,7 +648,7 @@ def add_slide_connector_json(
     unsupported connector preset geometry: NAME``). The connector runs from (``begin_x_emu``,
     ``begin_y_emu``) to (``end_x_emu``, ``end_y_emu``); its box is the smaller coordinates and the
     distances, flipped where the begin lies right of or below the end. The new shape gets the next
-    free id of the slide and goes last in the target's shape list, before a trailing extension list;
+    free id of the slide and goes last in the slide's shape tree, before a trailing extension list;
     only the slide part is rewritten, every other entry is copied raw.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
@@ -662,12 +676,11 @@ def add_slide_connected_connector_with_auto_shapes_json(
 ) -> str:
     """Adds two auto shapes and a connector joining them, last on slide ``slide_index``.
 
-    Adds two auto shapes and a connector glued to both: the begin shape (``begin_preset_geometry``
-    and its box ``begin_x_emu`` ...) gets the next free id N, the end shape N + 1, the connector N +
-    2, glued to site ``begin_cxn_pt_idx`` of the first and ``end_cxn_pt_idx`` of the second. The
-    connector is drawn from (``connector_begin_x_emu``, ``connector_begin_y_emu``) to
-    (``connector_end_x_emu``, ``connector_end_y_emu``) with ``connector_preset_geometry`` (``line``,
-    ``bentConnector3`` or ``curvedConnector3``).
+    The begin shape (``begin_preset_geometry`` and its box ``begin_x_emu`` ...) gets the next free
+    id N, the end shape N + 1, the connector N + 2, glued to site ``begin_cxn_pt_idx`` of the first
+    and ``end_cxn_pt_idx`` of the second. The connector is drawn from (``connector_begin_x_emu``,
+    ``connector_begin_y_emu``) to (``connector_end_x_emu``, ``connector_end_y_emu``) with
+    ``connector_preset_geometry`` (``line``, ``bentConnector3`` or ``curvedConnector3``).
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}`` for
     the connector.
@@ -681,8 +694,8 @@ def add_slide_text_box_json(
     """Adds an empty text box (one empty paragraph) last on slide ``slide_index``.
 
     ``x_emu``, ``y_emu``, ``cx_emu``, ``cy_emu``: offset and size in EMU, within the file format's
-    ranges. The new shape gets the next free id of the slide and goes last in the target's shape
-    list, before a trailing extension list; only the slide part is rewritten, every other entry is
+    ranges. The new shape gets the next free id of the slide and goes last in the slide's shape
+    tree, before a trailing extension list; only the slide part is rewritten, every other entry is
     copied raw.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
@@ -715,8 +728,7 @@ def add_slide_group_text_box_with_text_json(
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
 
-    Errors: ``invalid input: group shape index N was not found``, ``nested group child index N was
-    not found`` or ``... is not a group shape`` for a target that is not there.
+    Errors: ``invalid input: group shape index N was not found``.
     """
 
 def add_slide_nested_group_text_box_with_text_json(
@@ -730,6 +742,10 @@ def add_slide_nested_group_text_box_with_text_json(
     every kind; it must be a group.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_text_box_with_text_json(
@@ -744,6 +760,10 @@ def add_slide_deeper_nested_group_text_box_with_text_json(
     same way; it must be a group too.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_text_box_in_new_group_with_text_json(
@@ -771,8 +791,7 @@ def add_slide_group_auto_shape_with_text_json(
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
 
-    Errors: ``invalid input: group shape index N was not found``, ``nested group child index N was
-    not found`` or ``... is not a group shape`` for a target that is not there.
+    Errors: ``invalid input: group shape index N was not found``.
     """
 
 def add_slide_nested_group_auto_shape_with_text_json(
@@ -786,6 +805,10 @@ def add_slide_nested_group_auto_shape_with_text_json(
     every kind; it must be a group.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_auto_shape_with_text_json(
@@ -801,6 +824,10 @@ def add_slide_deeper_nested_group_auto_shape_with_text_json(
     same way; it must be a group too.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_auto_shape_in_new_group_with_text_json(
@@ -866,6 +893,10 @@ def add_slide_nested_group_connector_json(
     every kind; it must be a group.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_connector_json(
@@ -881,6 +912,10 @@ def add_slide_deeper_nested_group_connector_json(
     same way; it must be a group too.
 
     Returns ``{path, slide_index, slide_part, preset_geometry, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_connector_in_new_group_json(
@@ -898,9 +933,8 @@ def add_slide_nested_group_connector_in_new_group_json(
 def add_slide_group_shape_json(input: str, output: str, slide_index: int) -> str:
     """Adds an empty group (an all-zero transform) last on slide ``slide_index``.
 
-    The new shape gets the next free id of the slide and goes last in the target's shape list,
-    before a trailing extension list; only the slide part is rewritten, every other entry is copied
-    raw.
+    The new shape gets the next free id of the slide and goes last in the slide's shape tree, before
+    a trailing extension list; only the slide part is rewritten, every other entry is copied raw.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
     """
@@ -912,8 +946,7 @@ def add_slide_nested_group_shape_json(input: str, output: str, slide_index: int,
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
 
-    Errors: ``invalid input: group shape index N was not found``, ``nested group child index N was
-    not found`` or ``... is not a group shape`` for a target that is not there.
+    Errors: ``invalid input: group shape index N was not found``.
     """
 
 def add_slide_group_shape_to_nested_group_json(
@@ -926,6 +959,10 @@ def add_slide_group_shape_to_nested_group_json(
     every kind; it must be a group.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_group_shape_to_deeper_nested_group_json(
@@ -940,6 +977,10 @@ def add_slide_group_shape_to_deeper_nested_group_json(
     same way; it must be a group too.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def group_slide_existing_group_children_json(
@@ -975,6 +1016,10 @@ def group_slide_existing_nested_group_children_json(
     children of every kind.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def group_slide_existing_deeper_nested_group_children_json(
@@ -993,6 +1038,10 @@ def group_slide_existing_deeper_nested_group_children_json(
     children of every kind.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_freeform_shape_json(
@@ -1045,6 +1094,10 @@ def add_slide_nested_group_freeform_shape_with_text_json(
     every kind; it must be a group.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: ``invalid input: group shape index N was not found``, ``invalid input: nested group
+    child index N was not found`` or ``invalid input: nested group child index N is not a group
+    shape``.
     """
 
 def add_slide_deeper_nested_group_freeform_shape_with_text_json(
@@ -1060,6 +1113,10 @@ def add_slide_deeper_nested_group_freeform_shape_with_text_json(
     same way; it must be a group too.
 
     Returns ``{path, slide_index, slide_part, shape_id, part_count, has_vba}``.
+
+    Errors: those of the nested group (``invalid input: group shape index N was not found``,
+    ``nested group child index N was not found`` or ``... is not a group shape``), then ``invalid
+    input: deeper nested group child index N was not found`` or ``... is not a group shape``.
     """
 
 def add_slide_nested_group_freeform_shape_in_new_group_with_text_json(
