@@ -11,7 +11,7 @@ JOBS ?= 2
 APT_PACKAGES := g++ make libdeflate-dev libssl-dev nlohmann-json3-dev libgtest-dev \
 	clang libclang-rt-14-dev libexpat1-dev unzip zip python3-venv
 
-.PHONY: deps venv build wheel demo test fuzz bench clean
+.PHONY: deps venv build wheel demo test docs fuzz bench clean
 
 deps:
 	@missing=""; for p in $(APT_PACKAGES); do \
@@ -50,9 +50,14 @@ wheel: build
 demo: build
 	$(PY) examples/demo.py examples/sample.pptx examples/out/sample-roundtrip.pptx
 
-test: build wheel
+test: build wheel docs
 	$(CTEST) --test-dir $(CPP_BUILD) --output-on-failure -j $(JOBS)
 	$(PY) -m pytest -q tests
+
+# The site documents the module from its stub, so it builds without a build;
+# every warning fails it, so a broken reference or docstring cannot slip in.
+docs: venv
+	$(PY) -m sphinx -W --keep-going -b html docs build/docs
 
 fuzz: venv
 	CXX=clang++ $(CMAKE) -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
