@@ -14,7 +14,6 @@ import zandrel  # noqa: E402
 from zandrel import bulk  # noqa: E402
 from conftest import CORPUS  # noqa: E402
 from fixtures import slide_xml, text_box, write_deck  # noqa: E402
-from test_slides_table import run_slides_table, table_decks  # noqa: E402
 
 # A spread of real decks, and malformed ones the reader refuses.
 CORPUS_DECKS = ["docling__powerpoint_sample.pptx", "openxmlsdk__typical.pptx", "poi__stress021.pptx",
@@ -95,6 +94,9 @@ def test_gather_raises_the_failing_decks_error(client, fixture_decks, deck, mess
 
 
 def test_slides_table_on_the_cluster_equals_the_local_table(client, tmp_path):
+    # imported here: without pandas only this test is skipped
+    from test_slides_table import run_slides_table, table_decks
+
     folder = table_decks(tmp_path / "decks")
     local_table, cluster_table = tmp_path / "local.csv", tmp_path / "cluster.csv"
     local = run_slides_table(folder, local_table, "--jobs", "2")
