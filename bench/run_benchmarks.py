@@ -12,6 +12,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 import bench_batch  # noqa: E402
+import bench_bulk  # noqa: E402
 import bench_inspect  # noqa: E402
 import bench_media  # noqa: E402
 import bench_memory  # noqa: E402
@@ -38,7 +39,7 @@ def run_cpp(name, *args):
 
 def main():
     decks = ensure_decks()
-    # inventories, summaries and batches spread over the cores, so their
+    # inventories, summaries, batches and bulk jobs spread over the cores, so their
     # figures depend on how many there are
     print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f}")
     run_cpp("bench_zip_copy", decks["media-heavy"])
@@ -55,6 +56,7 @@ def main():
     bench_tables.run(decks)
     bench_batch.run(decks)
     bench_threads.run(decks)
+    bench_bulk.run(decks)
     bench_memory.run(decks)
 
 
