@@ -2,8 +2,8 @@
 a run takes a few seconds) with zandrel.bulk.map in 1 and 2 worker
 processes and on a Dask LocalCluster of 1 and 2 worker processes, and the
 speed-up of 2 workers over 1. Each deck's decoded summary is sent back to
-this process; the same runs sending back only the slide count show what that
-transport costs.
+this process; the same runs sending back the summary's JSON text or only the
+slide count show what that transport costs.
 
 bulk.map starts its worker processes on every call, and that start is timed
 with the run; a cluster is started once (its start is reported apart) and
@@ -43,8 +43,13 @@ def slide_count(path):
     return zandrel.summarize_presentation(path)["slide_count"]
 
 
-# What each worker sends back for a deck.
-WORKLOADS = {"summaries": zandrel.summarize_presentation, "slide counts": slide_count}
+# What each worker sends back for a deck: the decoded summary, its JSON text,
+# or only the slide count.
+WORKLOADS = {
+    "summaries": zandrel.summarize_presentation,
+    "summary texts": zandrel.summarize_presentation_json,
+    "slide counts": slide_count,
+}
 
 
 def children_cpu():

@@ -1,9 +1,12 @@
 """zandrel.bulk.map: every deck's outcome in input order, failures kept per deck,
 the same results in worker processes as in this one."""
 
+import pickle
+
 import pytest
 
 import zandrel
+import zandrel_native
 from zandrel import bulk
 from fixtures import slide_xml, text_box, write_deck
 
@@ -41,3 +44,23 @@ def test_unpicklable_function_fails_each_deck_not_the_call(decks):
 def test_jobs_below_one_are_refused(decks):
     with pytest.raises(ValueError, match="jobs must be at least 1"):
         bulk.map(slide_count, decks, jobs=0)
+
+
+def test_many_decks_keep_their_order_across_chunks(decks):
+    paths = decks * 25  # chunks of several decks each
+    expected = [1, 3, None, 2] * 25
+    outcomes = bulk.map(slide_count, paths, jobs=2)
+    assert [o.path for o in outcomes] == paths
+    assert [o.value for o in outcomes] == expected
+
+
+def test_native_functions_travel_to_workers_by_name(decks):
+    for name in zandrel_native.__dict__:
+        function = getattr(zandrel_native, name)
+        if callable(function):
+            assert pickle.loads(pickle.dumps(function)) is function, name
+    outcomes = bulk.map(zandrel_native.summarize_presentation_json, decks, jobs=2)
+    for outcome in outcomes:
+        if outcome.ok:
+            assert outcome.value == zandrel_native.summarize_presentation_json(outcome.path)
+    assert [o.ok for o in outcomes] == [True, True, False, True]

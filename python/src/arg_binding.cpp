@@ -1,8 +1,10 @@
 #include "arg_binding.hpp"
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "py_ref.hpp"
 #include "request_entry.hpp"
@@ -54,16 +56,34 @@ bool bind_arguments(const EntryPoint& entry, PyObject* const* args, Py_ssize_t n
     return true;
 }
 
-PyObject* call_entry_point(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+PyObject* call_entry_point(const EntryPoint& entry, PyObject* const* args, Py_ssize_t nargs,
                            PyObject* kwnames) {
-    auto* entry = static_cast<const EntryPoint*>(PyCapsule_GetPointer(self, nullptr));
-    if (!entry) return nullptr;
     return guard_call([&]() -> PyObject* {
         std::vector<PyObject*> slots;
-        if (!bind_arguments(*entry, args, nargs, kwnames, slots)) return nullptr;
-        return entry->invoke(*entry, slots);
+        if (!bind_arguments(entry, args, nargs, kwnames, slots)) return nullptr;
+        return entry.invoke(entry, slots);
     });
 }
+
+// A function's `self` is its module, as for any module function: that is
+// what lets pickle send it by name to worker processes. So each entry point
+// is called through a trampoline of its own that knows the entry by its slot.
+constexpr std::size_t kEntryPointSlots = 128;
+std::array<const EntryPoint*, kEntryPointSlots> slot_entries{};
+
+template <std::size_t Slot>
+PyObject* call_slot(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return call_entry_point(*slot_entries[Slot], args, nargs, kwnames);
+}
+
+using FastCallWithKeywords = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+template <std::size_t... Slots>
+constexpr auto slot_trampolines(std::index_sequence<Slots...>) {
+    return std::array<FastCallWithKeywords, sizeof...(Slots)>{&call_slot<Slots>...};
+}
+
+constexpr auto trampolines = slot_trampolines(std::make_index_sequence<kEntryPointSlots>{});
 
 // "name($module, a, b=None)\n--\n\n": Python reads the text signature from
 // this and the function has no other documentation.
@@ -84,18 +104,26 @@ struct Registration {
 
 // Method definitions must outlive every module object (sub-interpreters
 // included), so they are made once per entry point and kept for the process.
-const PyMethodDef& method_def(const EntryPoint& entry) {
+// Null (with the Python error set) when the trampolines are used up.
+PyMethodDef* method_def(const EntryPoint& entry) {
     static std::mutex lock;
     static std::map<const EntryPoint*, Registration> registrations;
     std::lock_guard guard(lock);
     auto [it, inserted] = registrations.try_emplace(&entry);
     if (inserted) {
+        const std::size_t slot = registrations.size() - 1;
+        if (slot >= kEntryPointSlots) {
+            registrations.erase(it);
+            PyErr_Format(PyExc_SystemError, "more than %zu entry points", kEntryPointSlots);
+            return nullptr;
+        }
+        slot_entries[slot] = &entry;
         it->second.doc = signature_doc(entry);
-        it->second.def = PyMethodDef{entry.name, reinterpret_cast<PyCFunction>(
-                                                     reinterpret_cast<void (*)(void)>(call_entry_point)),
-                                     METH_FASTCALL | METH_KEYWORDS, it->second.doc.c_str()};
+        it->second.def = PyMethodDef{
+            entry.name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(trampolines[slot])),
+            METH_FASTCALL | METH_KEYWORDS, it->second.doc.c_str()};
     }
-    return it->second.def;
+    return &it->second.def;
 }
 
 }  // namespace
@@ -130,10 +158,9 @@ int add_entry_points(PyObject* module, std::span<const EntryPoint> block) {
     Ref module_name(PyModule_GetNameObject(module));
     if (!module_name.object) return -1;
     for (const EntryPoint& entry : block) {
-        Ref capsule(PyCapsule_New(const_cast<EntryPoint*>(&entry), nullptr, nullptr));
-        if (!capsule.object) return -1;
-        Ref function(PyCFunction_NewEx(const_cast<PyMethodDef*>(&method_def(entry)), capsule.object,
-                                       module_name.object));
+        PyMethodDef* def = method_def(entry);
+        if (!def) return -1;
+        Ref function(PyCFunction_NewEx(def, module, module_name.object));
         if (!function.object) return -1;
         if (PyModule_AddObjectRef(module, entry.name, function.object) < 0) return -1;
     }

@@ -52,17 +52,29 @@ def map(
     if jobs == 1 or len(deck_paths) <= 1:
         return [_reported(_outcome(fn, path), on_done) for path in deck_paths]
 
-    with concurrent.futures.ProcessPoolExecutor(max_workers=min(jobs, len(deck_paths))) as pool:
-        pending = {pool.submit(_outcome, fn, path): index for index, path in enumerate(deck_paths)}
-        by_index: dict[int, Outcome[T]] = {}
+    # Decks go out in small chunks: one task per deck would cost more than a
+    # small deck's summary, while chunks small enough leave both workers busy
+    # to the end.
+    size = max(1, min(_MAX_CHUNK, len(deck_paths) // (jobs * 8)))
+    chunks = [deck_paths[start : start + size] for start in range(0, len(deck_paths), size)]
+    by_chunk: dict[int, list[Outcome[T]]] = {}
+    with concurrent.futures.ProcessPoolExecutor(max_workers=min(jobs, len(chunks))) as pool:
+        pending = {pool.submit(_outcomes, fn, chunk): number for number, chunk in enumerate(chunks)}
         for future in concurrent.futures.as_completed(pending):
-            index = pending[future]
+            number = pending[future]
             try:
-                outcome = future.result()
+                outcomes = future.result()
             except Exception as error:  # the worker itself failed, e.g. an unpicklable fn
-                outcome = Outcome(deck_paths[index], error=_described(error))
-            by_index[index] = _reported(outcome, on_done)
-    return [by_index[index] for index in range(len(deck_paths))]
+                outcomes = [Outcome(path, error=_described(error)) for path in chunks[number]]
+            by_chunk[number] = [_reported(outcome, on_done) for outcome in outcomes]
+    return [outcome for number in range(len(chunks)) for outcome in by_chunk[number]]
+
+
+_MAX_CHUNK = 16
+
+
+def _outcomes(fn: Callable[[str], T], paths: list[str]) -> list[Outcome[T]]:
+    return [_outcome(fn, path) for path in paths]
 
 
 def _outcome(fn: Callable[[str], T], path: str) -> Outcome[T]:
