@@ -138,6 +138,14 @@ public:
     // entries that lie close together with one read; the error of the first
     // entry, in directory order, that cannot be opened.
     Status open_every_entry() const;
+    // Opens the entries as `open_entry` does, each with its own result in the
+    // order given, reading the local headers of entries that lie close
+    // together with one read.
+    std::vector<Result<OpenedEntry>> open_entries(std::span<const std::size_t> indices) const;
+    // Reads the entries whole as `open_entry` and `read_entry` do, each with
+    // its own result in the order given; small entries that lie close
+    // together are read, headers and compressed bytes, with one read.
+    std::vector<Result<std::string>> read_entries(std::span<const std::size_t> indices) const;
     // The whole uncompressed content; Zip error when the entry declares more
     // than `max_held_entry_size`, Io error on any read failure.
     Result<std::string> read_entry(const OpenedEntry& entry) const;
