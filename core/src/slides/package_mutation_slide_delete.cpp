@@ -252,11 +252,9 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
     for (const auto& [source, part] : graph.sources()) {
         if (removed.contains(source) || part.unreadable) continue;
         TextSet ids;
-        for (const RelationshipSummary& relationship : part.relationships) {
-            if (!is_internal_link(relationship)) continue;
-            for (const std::string& name : target_names(source, relationship))
-                if (removed.contains(name)) ids.insert(relationship.id);
-        }
+        for (std::size_t i = 0; i < part.relationships.size(); ++i)
+            for (const std::string& name : part.link_targets[i])
+                if (removed.contains(name)) ids.insert(part.relationships[i].id);
         if (source == presentation_part_name) {
             presentation_ids.insert(ids.begin(), ids.end());
             continue;
