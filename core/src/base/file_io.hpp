@@ -35,7 +35,10 @@ Status write_all_at(int fd, const char* data, std::size_t size, std::uint64_t of
 // starts at a multiple of `kernel_copy_alignment` in the input and at the same
 // place within that block in the output: the bytes up to the input's next
 // multiple go first, on their own, and the writer places entries so that
-// output and input offsets agree within the block.
+// output and input offsets agree within the block. A copy of 1 MiB or more
+// whose offsets disagree within a page, which no file system can share or
+// align, is spliced through a pipe of 1 MiB instead of copy_file_range's
+// 64 KiB, which writes the output's pages about a fifth faster.
 inline constexpr std::uint64_t kernel_copy_alignment = 64 << 10;
 
 Result<std::uint64_t> copy_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd);
