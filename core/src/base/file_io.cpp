@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,8 +67,9 @@ namespace {
 
 // The largest pipe an unprivileged process may ask for by default.
 constexpr int splice_pipe_size = 1 << 20;
+constexpr std::uint64_t page_size = 4096;
 
-// The pipe a spliced copy runs through, closed at scope end.
+// The non-blocking pipe a spliced copy runs through, closed at scope end.
 struct SplicePipe {
     int read_end = -1;
     int write_end = -1;
@@ -75,7 +77,7 @@ struct SplicePipe {
 
     SplicePipe() {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
         read_end = ends[0];
         write_end = ends[1];
         // a smaller pipe works too, only in more rounds
@@ -89,57 +91,86 @@ struct SplicePipe {
     }
 };
 
-// Moves every byte in the pipe to `out_fd`; Io error.
-Status drain_pipe(const SplicePipe& pipe, std::size_t size, int out_fd) {
+// Moves `size` bytes, all the pipe holds, to `out_fd`; Io error.
+Status drain_pipe(const SplicePipe& pipe, std::uint64_t size, int out_fd) {
     while (size > 0) {
-        const ssize_t moved = ::splice(pipe.read_end, nullptr, out_fd, nullptr, size, 0);
+        const ssize_t moved = ::splice(pipe.read_end, nullptr, out_fd, nullptr, static_cast<std::size_t>(size), 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved < 0) return ZandrelError::io(system_error_text(errno));
         if (moved == 0) return ZandrelError::io("unexpected end of pipe");
-        size -= static_cast<std::size_t>(moved);
+        size -= static_cast<std::uint64_t>(moved);
     }
     return {};
 }
 
-// Copies through a pipe of our own, in rounds that end at multiples of the
-// pipe's size in the output, where the input and output offsets disagree
-// within a page: copy_file_range would then splice through the kernel's own
-// pipe of 64 KiB, and the output's page cache, written in rounds that small
-// and off its page boundaries, takes about a fifth more time than written in
-// rounds of 1 MiB. Returns how many bytes were copied; none when splicing is
-// not supported between these files.
-Result<std::uint64_t> copy_through_pipe(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd,
-                                        std::uint64_t out_offset) {
+// Where the output stands when a copy of `size` bytes from `offset` is better
+// spliced through a pipe of our own than left to copy_file_range: 1 MiB or
+// more, between offsets that disagree within a page, which no file system
+// can share or align. copy_file_range would splice those through the
+// kernel's own pipe of 64 KiB, and the output's page cache, written in
+// rounds that small and off its page boundaries, takes about a fifth more
+// time than written in rounds of 1 MiB.
+std::optional<std::uint64_t> spliced_output_offset(std::uint64_t offset, std::uint64_t size, int out_fd) {
+    if (size < splice_pipe_size) return std::nullopt;
+    const off_t out_offset = ::lseek(out_fd, 0, SEEK_CUR);
+    if (out_offset < 0 || (offset - static_cast<std::uint64_t>(out_offset)) % page_size == 0) return std::nullopt;
+    return static_cast<std::uint64_t>(out_offset);
+}
+
+// Copies through the pipe, `patches` taking the place of input bytes on the
+// way, in rounds that end at multiples of the pipe's size in the output (or
+// earlier, when the pipe fills). False, with nothing written, when splicing
+// is not supported between these files.
+Result<bool> splice_through_pipe(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd,
+                                 std::uint64_t out_offset, std::span<const CopyPatch> patches) {
     SplicePipe pipe;
-    if (pipe.capacity <= 0) return std::uint64_t{0};
+    if (pipe.capacity <= 0) return false;
     const auto capacity = static_cast<std::uint64_t>(pipe.capacity);
-    std::uint64_t copied = 0;
-    while (copied < size) {
-        loff_t from = static_cast<loff_t>(offset + copied);
-        const std::uint64_t request = std::min(size - copied, capacity - (out_offset + copied) % capacity);
-        const ssize_t moved = ::splice(in_fd, &from, pipe.write_end, nullptr, request, 0);
-        if (moved < 0 && errno == EINTR) continue;
-        if (moved < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-            return std::uint64_t{0};
-        if (moved < 0) return ZandrelError::io(system_error_text(errno));
-        if (moved == 0) return ZandrelError::io("unexpected end of file");
-        ZANDREL_CHECK(drain_pipe(pipe, static_cast<std::size_t>(moved), out_fd));
-        copied += static_cast<std::uint64_t>(moved);
+    std::uint64_t fed = 0;  // bytes of the copy put into the pipe
+    std::uint64_t out = 0;  // bytes of the copy written out
+    std::size_t patch = 0;  // the next patch not wholly fed
+    while (out < size) {
+        const std::uint64_t round_end = std::min(size, out + capacity - (out_offset + out) % capacity);
+        bool full = false;
+        while (fed < round_end && !full) {
+            ssize_t moved = 0;
+            if (patch < patches.size() && fed >= patches[patch].at) {
+                const std::string_view rest = patches[patch].bytes.substr(fed - patches[patch].at);
+                moved = ::write(pipe.write_end, rest.data(), std::min<std::uint64_t>(rest.size(), round_end - fed));
+            } else {
+                const std::uint64_t piece_end =
+                    std::min(round_end, patch < patches.size() ? patches[patch].at : size);
+                loff_t from = static_cast<loff_t>(offset + fed);
+                moved = ::splice(in_fd, &from, pipe.write_end, nullptr, piece_end - fed, SPLICE_F_NONBLOCK);
+                if (moved == 0) return ZandrelError::io("unexpected end of file");
+            }
+            if (moved < 0 && errno == EINTR) continue;
+            full = moved < 0 && errno == EAGAIN;
+            if (full) continue;
+            if (moved < 0 && out == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return false;
+            if (moved < 0) return ZandrelError::io(system_error_text(errno));
+            fed += static_cast<std::uint64_t>(moved);
+            if (patch < patches.size() && fed == patches[patch].at + patches[patch].bytes.size()) ++patch;
+        }
+        if (fed == out) return ZandrelError::io("the pipe takes no bytes");
+        ZANDREL_CHECK(drain_pipe(pipe, fed - out, out_fd));
+        out = fed;
     }
-    return copied;
+    return true;
 }
 
 }  // namespace
 
+Result<bool> copy_patched_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd,
+                                    std::span<const CopyPatch> patches) {
+    const auto out_offset = spliced_output_offset(offset, size, out_fd);
+    if (!out_offset) return false;
+    return splice_through_pipe(in_fd, offset, size, out_fd, *out_offset, patches);
+}
+
 Result<std::uint64_t> copy_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd) {
-    constexpr std::uint64_t page = 4096;
-    const off_t out_offset = ::lseek(out_fd, 0, SEEK_CUR);
-    if (size >= splice_pipe_size && out_offset >= 0 && (offset - static_cast<std::uint64_t>(out_offset)) % page != 0) {
-        ZANDREL_TRY(const std::uint64_t spliced,
-                    copy_through_pipe(in_fd, offset, size, out_fd, static_cast<std::uint64_t>(out_offset)));
-        if (spliced == size) return spliced;
-        // not supported: nothing was copied, and copy_file_range may do better
-    }
+    ZANDREL_TRY(const bool spliced, copy_patched_in_kernel(in_fd, offset, size, out_fd, {}));
+    if (spliced) return size;
     std::uint64_t copied = 0;
     // up to the input's next block boundary first, the rest from there
     const std::uint64_t lead = (kernel_copy_alignment - offset % kernel_copy_alignment) % kernel_copy_alignment;

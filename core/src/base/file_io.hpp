@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "result.hpp"
 
@@ -42,5 +44,22 @@ Status write_all_at(int fd, const char* data, std::size_t size, std::uint64_t of
 inline constexpr std::uint64_t kernel_copy_alignment = 64 << 10;
 
 Result<std::uint64_t> copy_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd);
+
+// Bytes that take the place of as many input bytes in a copy; `at` counts
+// from the copy's start.
+struct CopyPatch {
+    std::uint64_t at = 0;
+    std::string_view bytes;
+};
+
+// The copy `copy_in_kernel` splices through a pipe of its own (1 MiB or more,
+// offsets that disagree within a page), with `patches` (in order, apart,
+// inside the copy) put in place of the input's bytes on the way: there they
+// cost next to nothing, where a write over the copied bytes afterwards costs
+// microseconds against a large page-cache folio. True when done; false, with
+// nothing written, for a copy that goes otherwise, which the caller then
+// copies and patches itself. Io error.
+Result<bool> copy_patched_in_kernel(int in_fd, std::uint64_t offset, std::uint64_t size, int out_fd,
+                                    std::span<const CopyPatch> patches);
 
 }  // namespace zandrel

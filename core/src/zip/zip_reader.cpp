@@ -736,6 +736,12 @@ Status ZipReader::read_raw(std::uint64_t offset, std::uint64_t size,
     });
 }
 
+Result<bool> ZipReader::copy_raw_patched_to(std::uint64_t offset, std::uint64_t size, int fd,
+                                             std::span<const CopyPatch> patches) const {
+    if (!range_within(offset, size, archive_->file_size)) return ZandrelError::io("read outside the file");
+    return copy_patched_in_kernel(archive_->fd, offset, size, fd, patches);
+}
+
 Status ZipReader::copy_raw_to(std::uint64_t offset, std::uint64_t size, int fd) const {
     if (!range_within(offset, size, archive_->file_size)) return ZandrelError::io("read outside the file");
     // the kernel moves the bytes where it can, as a file copy does

@@ -53,6 +53,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.hpp"
 #include "result.hpp"
 
 namespace zandrel {
@@ -167,6 +168,11 @@ public:
     // Copies bytes [offset, offset + size) of the archive file to `fd` at its
     // current position, stopping at the first failure; Io error.
     Status copy_raw_to(std::uint64_t offset, std::uint64_t size, int fd) const;
+    // The same copy with `patches` put in place of the archive's bytes on the
+    // way, where the kernel can take them in (`copy_patched_in_kernel`):
+    // false, with nothing written, where it cannot. Io error.
+    Result<bool> copy_raw_patched_to(std::uint64_t offset, std::uint64_t size, int fd,
+                                     std::span<const CopyPatch> patches) const;
 
 private:
     struct Archive;

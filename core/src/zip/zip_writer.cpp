@@ -297,7 +297,8 @@ struct ZipWriter::State {
     // a header that cannot be written over its copy is an Io error. Headers
     // that lie close together go out with the bytes between them from a
     // buffer (one read and one write for the lot); the rest of the run goes
-    // by kernel copies, the lone headers written over them afterwards.
+    // by kernel copies, which take the lone headers in on the way where they
+    // can, else have them written over the copy.
     Status flush_raw_copies() {
         if (pending.size == 0) return {};
         const PendingCopy copy = std::exchange(pending, {});
@@ -313,21 +314,14 @@ struct ZipWriter::State {
             }
             const std::uint64_t from = patches[first].first - run_start;
             const std::uint64_t to = patch_end(patches[last]) - run_start;
-            ZANDREL_CHECK(copy_run_part(copy, done, from - done));
+            ZANDREL_CHECK(copy_run_part(copy, run_start, done, from - done, lone));
+            lone.clear();
             ZANDREL_CHECK(write_patched(copy, from, to - from,
                                         std::span(patches).subspan(first, last - first + 1), run_start));
             done = to;
             first = last + 1;
         }
-        ZANDREL_CHECK(copy_run_part(copy, done, copy.size - done));
-        for (const HeaderPatch* patch : lone) {
-            if (Status written = write_all_at(fd, patch->second.data(), patch->second.size(), patch->first);
-                !written) {
-                failed = true;
-                return written;
-            }
-        }
-        return {};
+        return copy_run_part(copy, run_start, done, copy.size - done, lone);
     }
 
     static std::uint64_t patch_end(const HeaderPatch& patch) { return patch.first + patch.second.size(); }
@@ -343,10 +337,26 @@ struct ZipWriter::State {
         return last;
     }
 
-    // Bytes [at, at + size) of the run, copied by the kernel.
-    Status copy_run_part(const PendingCopy& copy, std::uint64_t at, std::uint64_t size) {
+    // Bytes [at, at + size) of the run starting at output offset `run_start`,
+    // copied by the kernel, with `headers` (inside them) in place of the
+    // input's.
+    Status copy_run_part(const PendingCopy& copy, std::uint64_t run_start, std::uint64_t at, std::uint64_t size,
+                         const std::vector<const HeaderPatch*>& headers) {
         if (size == 0) return {};
-        return failed_copy(copy.reader->copy_raw_to(copy.from + at, size, fd));
+        std::vector<CopyPatch> in_place;
+        for (const HeaderPatch* header : headers) in_place.push_back({header->first - run_start - at, header->second});
+        auto patched = copy.reader->copy_raw_patched_to(copy.from + at, size, fd, in_place);
+        if (!patched) return failed_copy(patched.error());
+        if (*patched) return {};
+        ZANDREL_CHECK(failed_copy(copy.reader->copy_raw_to(copy.from + at, size, fd)));
+        for (const HeaderPatch* header : headers) {
+            if (Status written = write_all_at(fd, header->second.data(), header->second.size(), header->first);
+                !written) {
+                failed = true;
+                return written;
+            }
+        }
+        return {};
     }
 
     // Bytes [at, at + size) of the run, read into a buffer and written out

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "file_io.hpp"
 #include "test_support.hpp"
@@ -80,6 +83,54 @@ TEST(CopyInKernel, CopiesTheRangeToTheOutputPositionWhereverTheOffsetsLie) {
         EXPECT_EQ(copied.position, static_cast<off_t>(c.lead + c.size));
         EXPECT_TRUE(copied.output == std::string(c.lead, 'x') + content.substr(c.offset, c.size));
     }
+}
+
+// Patches take the place of the input's bytes wherever they fall: at the
+// start, the end, across the end of a round, many (more than the pipe has
+// room for alongside the input's pages), some larger than a page, some empty.
+// A copy that does not go through the pipe writes nothing and says so.
+TEST(CopyInKernel, PatchesTakeThePlaceOfTheInputsBytesOnTheWay) {
+    TempDir temp;
+    const std::string content = seeded_bytes(4 * mib + 555);
+    write_file(temp.file("in.bin"), content);
+    const std::uint64_t offset = 1000;
+    const std::uint64_t size = 3 * mib + 99;
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> places = {0, mib - 3316 - 10, size - 40};
+    for (std::uint64_t at = 5000; at < 2 * mib; at += 3000) places.push_back(at);
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        texts.push_back(std::string(i % 50 == 1 ? 9000 : i % 50 == 2 ? 0 : 40, static_cast<char>('a' + i % 26)));
+    std::vector<CopyPatch> patches;
+    std::string expected = content.substr(offset, size);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (!patches.empty() && places[i] < patches.back().at + patches.back().bytes.size()) continue;
+        patches.push_back({places[i], texts[i]});
+        expected.replace(places[i], texts[i].size(), texts[i]);
+    }
+    ASSERT_GT(patches.size(), 300u);
+
+    auto copy = [&](std::uint64_t lead) {
+        const std::string out_path = temp.file("out.bin");
+        const int in_fd = ::open(temp.file("in.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_TRUE(write_all(out_fd, std::string(lead, 'x').data(), lead).ok());
+        auto done = copy_patched_in_kernel(in_fd, offset, size, out_fd, patches);
+        const off_t position = ::lseek(out_fd, 0, SEEK_CUR);
+        ::close(in_fd);
+        ::close(out_fd);
+        EXPECT_TRUE(done.ok()) << done.error().display();
+        return std::tuple{done.ok() && *done, position, read_file(out_path)};
+    };
+    const auto [spliced, position, output] = copy(3316);
+    EXPECT_TRUE(spliced);
+    EXPECT_EQ(position, static_cast<off_t>(3316 + size));
+    EXPECT_TRUE(output == std::string(3316, 'x') + expected);
+    // offsets that agree within a page go by copy_file_range, unpatched
+    const auto [agreed, agreed_position, untouched] = copy(offset);
+    EXPECT_FALSE(agreed);
+    EXPECT_EQ(agreed_position, static_cast<off_t>(offset));
+    EXPECT_EQ(untouched, std::string(offset, 'x'));
 }
 
 // A copy running past the end of the input fails, spliced or not.
