@@ -1,18 +1,22 @@
 """Slide lifecycle on the generated decks: adding a blank slide, duplicating
 and deleting a slide on the media-heavy deck against `cp` of the same file,
-and adding a slide on the XML-heavy deck against python-pptx opening the
-deck, adding a slide and saving. Every output is checked before any time is
+timed interleaved with it, each run onto a fresh output after a sync; and
+adding a slide on the XML-heavy deck against python-pptx opening the deck,
+adding a slide and saving. Every output is checked before any time is
 believed."""
 
 import json
+import os
 import pathlib
+import subprocess
+import sys
 import tempfile
 import zipfile
 
 import pptx
 
 import zandrel_native as zn
-from timing import best_of, copy_seconds, report
+from timing import best_of, interleaved_best, report
 
 
 def slide_count(path):
@@ -32,41 +36,47 @@ def run(decks):
     media = decks["media-heavy"]
     xml = decks["xml-heavy"]
     with tempfile.TemporaryDirectory(dir=pathlib.Path(media).parent) as folder:
-        out = pathlib.Path(folder) / "out.pptx"
+        folder = pathlib.Path(folder)
+        out = folder / "out.pptx"
         slides = slide_count(media)
 
-        def add():
-            return json.loads(zn.add_blank_slide_json(str(media), str(out)))
+        def add(target):
+            return json.loads(zn.add_blank_slide_json(str(media), str(target)))
 
-        def duplicate():
-            return json.loads(zn.duplicate_slide_json(str(media), str(out), "ppt/slides/slide1.xml"))
+        def duplicate(target):
+            return json.loads(zn.duplicate_slide_json(str(media), str(target), "ppt/slides/slide1.xml"))
 
-        def delete():
-            return json.loads(zn.delete_slide_json(str(media), str(out), "ppt/slides/slide1.xml"))
+        def delete(target):
+            return json.loads(zn.delete_slide_json(str(media), str(target), "ppt/slides/slide1.xml"))
 
         # results are checked before any timing is believed
         checks = [(add, slides + 1), (duplicate, slides + 1), (delete, slides - 1)]
         for operation, expected in checks:
-            operation()
+            out.unlink(missing_ok=True)
+            operation(out)
             assert slide_count(out) == expected, operation.__name__
         with zipfile.ZipFile(media) as before, zipfile.ZipFile(out) as after:
             assert "ppt/media/image1.png" not in after.namelist()  # only slide 1 showed it
             assert after.read("ppt/media/image2.png") == before.read("ppt/media/image2.png")
 
-        cp = copy_seconds(media)
-        add_seconds, _ = best_of(3, add, fresh_output=out)
-        duplicate_seconds, _ = best_of(3, duplicate, fresh_output=out)
-        delete_seconds, _ = best_of(3, delete, fresh_output=out)
+        best = interleaved_best(5, {
+            "cp": lambda target: subprocess.run(["cp", str(media), str(target)], check=True),
+            "add": add,
+            "duplicate": duplicate,
+            "delete": delete,
+        }, folder)
+        cp = best["cp"]
         size = pathlib.Path(media).stat().st_size
         report("slide lifecycle, media-heavy deck", [
             ("deck", f"{size / 1e6:.0f} MB, {slides} slides"),
+            ("load average", f"{os.getloadavg()[0]:.2f}"),
             ("cp of the file (anchor)", f"{cp:.3f} s"),
-            ("add_blank_slide_json", f"{add_seconds:.3f} s"),
-            ("duplicate_slide_json", f"{duplicate_seconds:.3f} s"),
-            ("delete_slide_json", f"{delete_seconds:.3f} s"),
-            ("add / cp (<= 1.5)", f"{add_seconds / cp:.2f}x"),
-            ("duplicate / cp (<= 1.5)", f"{duplicate_seconds / cp:.2f}x"),
-            ("delete / cp (<= 2)", f"{delete_seconds / cp:.2f}x"),
+            ("add_blank_slide_json", f"{best['add']:.3f} s"),
+            ("duplicate_slide_json", f"{best['duplicate']:.3f} s"),
+            ("delete_slide_json", f"{best['delete']:.3f} s"),
+            ("add / cp (<= 1.5)", f"{best['add'] / cp:.2f}x"),
+            ("duplicate / cp (<= 1.5)", f"{best['duplicate'] / cp:.2f}x"),
+            ("delete / cp (<= 1.3)", f"{best['delete'] / cp:.2f}x"),
         ])
 
         xml_slides = slide_count(xml)
@@ -83,3 +93,10 @@ def run(decks):
             ("python-pptx open, add_slide, save", f"{theirs:.3f} s"),
             ("speed-up (>= 20)", f"{theirs / ours:.0f}x"),
         ])
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+    from make_decks import ensure_decks
+
+    run(ensure_decks())

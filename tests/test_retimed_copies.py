@@ -87,6 +87,8 @@ def test_every_entry_copied_keeps_its_compressed_bytes_and_crc(tmp_path, edit):
 # Each edit and a part it parses, with text found only in that part.
 READ_PARTS = [
     ("delete_slide_json", "ppt/presentation.xml", b"<p:sldIdLst>"),
+    # a kept slide's relationships decide what goes, so they are read strictly
+    ("delete_slide_json", "ppt/slides/_rels/slide2.xml.rels", b"../media/image2.png"),
     ("replace_slide_text_json", "ppt/slides/slide2.xml", b"Hello 2"),
     ("replace_slide_image_at_index_json", "ppt/slides/_rels/slide1.xml.rels", b"../media/image1.png"),
 ]

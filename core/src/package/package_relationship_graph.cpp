@@ -41,6 +41,7 @@ std::string fold_part_name(std::string_view name) { return ascii_lower(name); }
 
 std::vector<std::string> target_names(std::string_view source, const RelationshipSummary& relationship) {
     std::vector<std::string> names{fold_part_name(resolve_target(source, relationship.target))};
+    if (names.front().find('%') == std::string::npos) return names;
     std::string decoded = percent_decoded(names.front());
     if (decoded != names.front()) names.push_back(std::move(decoded));
     return names;
@@ -78,23 +79,25 @@ std::vector<std::string> RelationshipGraph::targets_of(const std::string& source
     std::vector<std::string> names;
     auto found = sources_.find(source);
     if (found == sources_.end()) return names;
-    for (const RelationshipSummary& relationship : found->second.relationships) {
-        if (!is_internal_link(relationship)) continue;
-        for (std::string& name : target_names(source, relationship)) names.push_back(std::move(name));
-    }
+    for (const std::vector<std::string>& targets : found->second.link_targets)
+        names.insert(names.end(), targets.begin(), targets.end());
     return names;
 }
 
 TextSet RelationshipGraph::reach(const std::vector<std::string>& seeds, const TextSet& barrier) const {
     TextSet reached;
-    std::deque<std::string> queue;
-    for (const std::string& seed : seeds)
-        if (!barrier.contains(seed) && reached.insert(seed).second) queue.push_back(seed);
+    std::deque<std::string_view> queue;  // names held by `reached`
+    auto visit = [&](const std::string& part) {
+        if (barrier.contains(part)) return;
+        if (auto [at, inserted] = reached.insert(part); inserted) queue.push_back(*at);
+    };
+    for (const std::string& seed : seeds) visit(seed);
     while (!queue.empty()) {
-        const std::string part = std::move(queue.front());
+        auto found = sources_.find(queue.front());
         queue.pop_front();
-        for (std::string& next : targets_of(part))
-            if (!barrier.contains(next) && reached.insert(next).second) queue.push_back(std::move(next));
+        if (found == sources_.end()) continue;
+        for (const std::vector<std::string>& targets : found->second.link_targets)
+            for (const std::string& next : targets) visit(next);
     }
     return reached;
 }
@@ -120,10 +123,13 @@ Result<const RelationshipGraph::Source*> RelationshipGraph::load(std::string_vie
     if (auto read = sources_.find(source); read != sources_.end()) return &read->second;
     auto unread = unread_.find(source);
     if (unread == unread_.end()) return static_cast<const Source*>(nullptr);
-    const std::string& name = archive_->entry(unread->second).name;
     ZANDREL_TRY(OpenedEntry opened, archive_->open_entry(unread->second));
     ZANDREL_TRY(std::string bytes, archive_->read_entry(opened));
-    Source part{name, {}, {}, std::nullopt};
+    return &add_read_source(unread, std::move(bytes));
+}
+
+const RelationshipGraph::Source& RelationshipGraph::add_read_source(UnreadMap::iterator unread, std::string bytes) {
+    Source part{archive_->entry(unread->second).name, {}, {}, {}, std::nullopt};
     // a part that does not decode is as unreadable as one that does not parse
     auto content = part_bytes_as_utf8(std::move(bytes));
     if (content) {
@@ -133,20 +139,31 @@ Result<const RelationshipGraph::Source*> RelationshipGraph::load(std::string_vie
             part.relationships = std::move(parsed).value();
         else
             part.unreadable = parsed.error();
+        for (const RelationshipSummary& relationship : part.relationships)
+            part.link_targets.push_back(is_internal_link(relationship) ? target_names(unread->first, relationship)
+                                                                       : std::vector<std::string>{});
     } else {
         part.unreadable = content.error();
     }
     auto inserted = sources_.emplace(unread->first, std::move(part)).first;
     unread_.erase(unread);
-    return &inserted->second;
+    return inserted->second;
 }
 
 Status RelationshipGraph::load_all() {
-    // in entry order, so the first entry that fails is the one reported
+    // in entry order, so the first entry that fails is the one reported;
+    // read together, as relationship parts of neighbouring parts lie close
     std::vector<std::pair<std::size_t, std::string>> pending;
     for (const auto& [source, index] : unread_) pending.emplace_back(index, source);
     std::sort(pending.begin(), pending.end());
-    for (const auto& [index, source] : pending) ZANDREL_CHECK(load(source));
+    std::vector<std::size_t> indices;
+    indices.reserve(pending.size());
+    for (const auto& [index, source] : pending) indices.push_back(index);
+    std::vector<Result<std::string>> contents = archive_->read_entries(indices);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (!contents[i]) return contents[i].error();
+        add_read_source(unread_.find(pending[i].second), std::move(contents[i]).value());
+    }
     return {};
 }
 

@@ -52,7 +52,10 @@ public:
         std::string rels_entry;  // the relationship part's entry name
         std::string rels_content;
         std::vector<RelationshipSummary> relationships;  // document order
-        std::optional<ZandrelError> unreadable;          // the part did not decode or parse
+        // For each relationship, the names `target_names` gives for it;
+        // none for an external one or one without a target.
+        std::vector<std::vector<std::string>> link_targets;
+        std::optional<ZandrelError> unreadable;  // the part did not decode or parse
     };
 
     // Every entry ending in ".rels" indexed by its folded source; none read.
@@ -80,8 +83,12 @@ public:
     std::map<std::string, TextSet, std::less<>> referrers() const;
 
 private:
+    using UnreadMap = std::map<std::string, std::size_t, std::less<>>;  // folded source -> entry index
+    // Moves an unread part among the read ones, parsed from `bytes`.
+    const Source& add_read_source(UnreadMap::iterator unread, std::string bytes);
+
     const ZipReader* archive_ = nullptr;
-    std::map<std::string, std::size_t, std::less<>> unread_;  // folded source -> entry index
+    UnreadMap unread_;
     std::map<std::string, Source, std::less<>> sources_;
 };
 

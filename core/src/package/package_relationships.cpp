@@ -151,17 +151,24 @@ Result<std::vector<RelationshipSummary>> read_relationships(const ZipReader& arc
 
 std::string resolve_target(std::string_view source_part, std::string_view target) {
     if (target.starts_with('/')) return std::string(target.substr(1));
-    auto pieces = split_path(source_part);
-    pieces.pop_back();
-    for (std::string_view piece : split_path(target)) {
+    // Built in place, as packages resolve thousands of targets: the source's
+    // folder, its pieces joined by "/", and how many pieces there are.
+    const std::size_t last_slash = source_part.rfind('/');
+    std::string path(source_part.substr(0, last_slash == std::string_view::npos ? 0 : last_slash));
+    std::size_t pieces = static_cast<std::size_t>(std::count(source_part.begin(), source_part.end(), '/'));
+    for (std::size_t start = 0; start <= target.size();) {
+        const std::size_t slash = std::min(target.find('/', start), target.size());
+        const std::string_view piece = target.substr(start, slash - start);
+        start = slash + 1;
         if (piece.empty() || piece == ".") continue;
         if (piece == "..") {
-            if (!pieces.empty()) pieces.pop_back();
+            if (pieces > 0) path.erase(--pieces == 0 ? 0 : path.rfind('/'));
             continue;
         }
-        pieces.push_back(piece);
+        if (pieces++ > 0) path += '/';
+        path += piece;
     }
-    return join_path(pieces);
+    return path;
 }
 
 std::string make_relative_target(std::string_view source_part, std::string_view target_part) {

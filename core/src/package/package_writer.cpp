@@ -74,10 +74,9 @@ Status write_file_part(const FilePart& part, const NewEntryOptions& options, Zip
     return writer.add_entry(part.name, content, written);
 }
 
-Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction action, const PackagePlan& plan,
-                         std::optional<std::uint64_t> next_raw_copy, ZipWriter& writer) {
-    const ZipEntry& entry = input.entry(index);
-    ZANDREL_TRY(OpenedEntry opened, input.open_entry(index));
+Status write_input_entry(const ZipReader& input, const OpenedEntry& opened, EntryAction action,
+                         const PackagePlan& plan, std::optional<std::uint64_t> next_raw_copy, ZipWriter& writer) {
+    const ZipEntry& entry = input.entry(opened.index);
     const NewEntryOptions rewrite{entry.method, 0x0021, 0x0000};
     switch (action) {
         case EntryAction::Replace: {
@@ -102,15 +101,25 @@ Status write_input_entry(const ZipReader& input, std::size_t index, EntryAction 
     return {};
 }
 
-// Writes the input entries in order, stopping at the first that fails.
+// Writes the input entries in order, stopping at the first that fails. The
+// entries written are opened together first: their local headers lie close
+// together, and reading them one by one costs a read each.
 Status write_input_entries(const ZipReader& input, const PackagePlan& plan, ZipWriter& writer,
                            PackageFacts& facts) {
     const auto next_raw_copy = aligned_run_offsets(input, plan);
+    std::vector<std::size_t> written;
+    std::vector<EntryAction> actions;
     for (std::size_t index = 0; index < input.entry_count(); ++index) {
         const EntryAction action = action_for(input.entry(index), plan);
         if (action == EntryAction::Skip) continue;
-        update_package_facts(input.entry(index).name, facts);
-        ZANDREL_CHECK(write_input_entry(input, index, action, plan, next_raw_copy[index], writer));
+        written.push_back(index);
+        actions.push_back(action);
+    }
+    const std::vector<Result<OpenedEntry>> opened = input.open_entries(written);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        update_package_facts(input.entry(written[i]).name, facts);
+        if (!opened[i]) return opened[i].error();
+        ZANDREL_CHECK(write_input_entry(input, *opened[i], actions[i], plan, next_raw_copy[written[i]], writer));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "package_mutation_slide_delete.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "slide_id_list.hpp"
 #include "slide_order.hpp"
 #include "text_xml_helpers.hpp"
+#include "worker_threads.hpp"
 #include "xml_tokenizer.hpp"
 
 namespace zandrel {
@@ -66,6 +68,46 @@ std::optional<std::string> attribute_by_local_name(const XmlEvent& event, std::s
     }
     return std::nullopt;
 }
+
+// Relationship parts from which reading the graph on a thread of its own pays
+// for starting it: reading one takes about ten microseconds.
+constexpr std::uint64_t relationship_parts_per_thread = 64;
+
+// The whole relationship graph, read on a thread of its own while the caller
+// checks the request: deciding what goes needs every relationship part, and
+// reading them is most of the work before the copy. Read on the caller's
+// thread when no other thread pays or can be had.
+class GraphReading {
+public:
+    explicit GraphReading(const ZipReader& archive) : reader_(archive.share()) {
+        std::uint64_t parts = 0;
+        for (std::size_t i = 0; i < archive.entry_count(); ++i) parts += archive.entry(i).name.ends_with(".rels");
+        if (std::min(threads_worth(parts, relationship_parts_per_thread, 1), other_cores()) > 0)
+            thread_.start(1, [this] { read(); });
+    }
+
+    // The graph, which reads through a reader of this object's own.
+    Result<RelationshipGraph> take() {
+        thread_.join();
+        if (!graph_ && !exception_) read();
+        if (exception_) std::rethrow_exception(exception_);
+        return std::move(*graph_);
+    }
+
+private:
+    void read() noexcept {
+        try {
+            graph_ = read_relationship_graph(reader_);
+        } catch (...) {
+            exception_ = std::current_exception();
+        }
+    }
+
+    ZipReader reader_;
+    std::optional<Result<RelationshipGraph>> graph_;
+    std::exception_ptr exception_;
+    ScopedThreads thread_;  // last, so it is joined before the rest goes
+};
 
 struct DeletionRequest {
     std::vector<std::string> survivors;            // slide parts, in slide order
@@ -198,6 +240,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
             return ZandrelError::invalid_input("duplicate target slide part specified for deletion: " + target);
 
     ZANDREL_TRY(ZipReader archive, open_package(input_path));
+    GraphReading graph_reading(archive);
     ZANDREL_TRY(std::vector<std::string> slides, slide_parts(archive, PartReading::Strict));
     for (const std::string& target : targets)
         if (std::find(slides.begin(), slides.end(), target) == slides.end())
@@ -212,7 +255,7 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
                                                        presentation_relationships));
 
     // which parts go: reachable from a deleted slide and not from what stays
-    ZANDREL_TRY(RelationshipGraph graph, read_relationship_graph(archive));
+    ZANDREL_TRY(RelationshipGraph graph, graph_reading.take());
     TextSet folded_targets;
     for (const std::string& target : targets) folded_targets.insert(fold_part_name(target));
     const TextSet from_deleted = graph.reach({folded_targets.begin(), folded_targets.end()}, {});
@@ -252,11 +295,9 @@ Result<SlideDeleteSummary> delete_slides(const std::string& input_path, const st
     for (const auto& [source, part] : graph.sources()) {
         if (removed.contains(source) || part.unreadable) continue;
         TextSet ids;
-        for (const RelationshipSummary& relationship : part.relationships) {
-            if (!is_internal_link(relationship)) continue;
-            for (const std::string& name : target_names(source, relationship))
-                if (removed.contains(name)) ids.insert(relationship.id);
-        }
+        for (std::size_t i = 0; i < part.relationships.size(); ++i)
+            for (const std::string& name : part.link_targets[i])
+                if (removed.contains(name)) ids.insert(part.relationships[i].id);
         if (source == presentation_part_name) {
             presentation_ids.insert(ids.begin(), ids.end());
             continue;

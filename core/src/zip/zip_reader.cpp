@@ -261,6 +261,13 @@ constexpr std::uint64_t entry_window_limit = 256 << 10;
 // central one and for a data descriptor.
 constexpr std::uint64_t entry_window_slack = 64;
 
+// How far past its local header an entry's bytes are read along with it: its
+// header and compressed bytes as the central record tells them, and the slack.
+std::uint64_t guessed_entry_size(const ZipEntry& entry) {
+    return local_header_size + entry.name_as_stored().size() + entry.central_extra.size() + entry.compressed_size +
+           entry_window_slack;
+}
+
 }  // namespace
 
 // Grown to the largest entry read and reused, so reading many entries does not
@@ -283,6 +290,11 @@ namespace {
 
 // Local headers that lie this close together are read with one read.
 constexpr std::uint64_t header_window_span = 64 << 10;
+// Small entries read together (`read_entries`) share one read of their span
+// while no more than this lies between one and the next, whose bytes are
+// read for nothing, and the span stays within the batch limit.
+constexpr std::uint64_t batch_gap_limit = 16 << 10;
+constexpr std::uint64_t batch_window_limit = 1 << 20;
 
 }  // namespace
 
@@ -358,10 +370,47 @@ struct ZipReader::Archive {
         const ZipEntry& entry = entries[index];
         const std::uint64_t start = entry.local_header_offset;
         if (start >= file_size || entry.compressed_size > entry_window_limit) return;
-        const std::uint64_t guessed_size = local_header_size + entry.name_as_stored().size() +
-                                           entry.central_extra.size() + entry.compressed_size + entry_window_slack;
-        const std::uint64_t end = std::min(file_size, start + guessed_size);
+        const std::uint64_t end = std::min(file_size, start + guessed_entry_size(entry));
         window.fill(fd, start, static_cast<std::size_t>(end - start));
+    }
+
+    // Reads into `window` the local header and compressed bytes of the entry
+    // at `position` of `in_file_order` and of the small entries after it that
+    // lie close together (see `batch_gap_limit`); leaves it empty for a large
+    // entry or when the read fails, so that each entry reads its own bytes
+    // and meets its own error.
+    void read_batch_window(std::span<const std::size_t> in_file_order, std::size_t position,
+                           FileWindow& window) const {
+        window.clear();
+        const std::uint64_t start = entries[in_file_order[position]].local_header_offset;
+        if (start >= file_size) return;
+        std::uint64_t end = start;
+        for (std::size_t next = position; next < in_file_order.size(); ++next) {
+            const ZipEntry& entry = entries[in_file_order[next]];
+            const std::uint64_t header = entry.local_header_offset;
+            if (entry.compressed_size > entry_window_limit || header > end + batch_gap_limit) break;
+            const std::uint64_t entry_end = header + guessed_entry_size(entry);
+            if (entry_end - start > batch_window_limit) break;
+            end = std::max(end, entry_end);
+        }
+        end = std::min(end, file_size);
+        if (end > start) window.fill(fd, start, static_cast<std::size_t>(end - start));
+    }
+
+    // The in-range entry indices among `indices`, ordered by where their local
+    // headers lie, and where each stands in `indices`.
+    std::pair<std::vector<std::size_t>, std::vector<std::size_t>> in_file_order(
+        std::span<const std::size_t> indices) const {
+        std::vector<std::size_t> positions;
+        for (std::size_t position = 0; position < indices.size(); ++position)
+            if (indices[position] < entries.size()) positions.push_back(position);
+        std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+            return entries[indices[a]].local_header_offset < entries[indices[b]].local_header_offset;
+        });
+        std::vector<std::size_t> ordered;
+        ordered.reserve(positions.size());
+        for (const std::size_t position : positions) ordered.push_back(indices[position]);
+        return {std::move(ordered), std::move(positions)};
     }
 
     Result<OpenedEntry> open_entry(std::size_t index, const FileWindow& window) const;
@@ -467,6 +516,41 @@ Status ZipReader::open_every_entry() const {
     }
     if (failure) return *failure;
     return {};
+}
+
+std::vector<Result<OpenedEntry>> ZipReader::open_entries(std::span<const std::size_t> indices) const {
+    std::vector<Result<OpenedEntry>> opened(indices.size(), OpenedEntry{});
+    const auto [ordered, positions] = archive_->in_file_order(indices);
+    FileWindow window;
+    for (std::size_t k = 0; k < ordered.size(); ++k) {
+        // a header outside the file fails without a read, as in open_every_entry
+        const std::uint64_t header = archive_->entries[ordered[k]].local_header_offset;
+        if (range_within(header, local_header_size, archive_->file_size) && !window.covers(header, local_header_size))
+            archive_->read_headers_window(ordered, k, window);
+        opened[positions[k]] = archive_->open_entry(ordered[k], window);
+    }
+    for (std::size_t position = 0; position < indices.size(); ++position)
+        if (indices[position] >= entry_count()) opened[position] = archive_->open_entry(indices[position], {});
+    return opened;
+}
+
+std::vector<Result<std::string>> ZipReader::read_entries(std::span<const std::size_t> indices) const {
+    std::vector<Result<std::string>> contents(indices.size(), std::string());
+    const auto [ordered, positions] = archive_->in_file_order(indices);
+    // the window read_entry takes compressed bytes from, where it holds them
+    FileWindow& window = buffers_->entry_window;
+    window.clear();
+    for (std::size_t k = 0; k < ordered.size(); ++k) {
+        const ZipEntry& entry = archive_->entries[ordered[k]];
+        if (!window.covers(entry.local_header_offset, guessed_entry_size(entry)))
+            archive_->read_batch_window(ordered, k, window);
+        auto opened = archive_->open_entry(ordered[k], window);
+        contents[positions[k]] = opened ? read_entry(*opened) : Result<std::string>(opened.error());
+    }
+    for (std::size_t position = 0; position < indices.size(); ++position)
+        if (indices[position] >= entry_count())
+            contents[position] = archive_->open_entry(indices[position], {}).error();
+    return contents;
 }
 
 Result<OpenedEntry> ZipReader::Archive::open_entry(std::size_t index, const FileWindow& window) const {
@@ -650,6 +734,12 @@ Status ZipReader::read_raw(std::uint64_t offset, std::uint64_t size,
         sink(chunk);
         return {};
     });
+}
+
+Result<bool> ZipReader::copy_raw_patched_to(std::uint64_t offset, std::uint64_t size, int fd,
+                                             std::span<const CopyPatch> patches) const {
+    if (!range_within(offset, size, archive_->file_size)) return ZandrelError::io("read outside the file");
+    return copy_patched_in_kernel(archive_->fd, offset, size, fd, patches);
 }
 
 Status ZipReader::copy_raw_to(std::uint64_t offset, std::uint64_t size, int fd) const {

@@ -53,6 +53,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.hpp"
 #include "result.hpp"
 
 namespace zandrel {
@@ -138,6 +139,14 @@ public:
     // entries that lie close together with one read; the error of the first
     // entry, in directory order, that cannot be opened.
     Status open_every_entry() const;
+    // Opens the entries as `open_entry` does, each with its own result in the
+    // order given, reading the local headers of entries that lie close
+    // together with one read.
+    std::vector<Result<OpenedEntry>> open_entries(std::span<const std::size_t> indices) const;
+    // Reads the entries whole as `open_entry` and `read_entry` do, each with
+    // its own result in the order given; small entries that lie close
+    // together are read, headers and compressed bytes, with one read.
+    std::vector<Result<std::string>> read_entries(std::span<const std::size_t> indices) const;
     // The whole uncompressed content; Zip error when the entry declares more
     // than `max_held_entry_size`, Io error on any read failure.
     Result<std::string> read_entry(const OpenedEntry& entry) const;
@@ -159,6 +168,11 @@ public:
     // Copies bytes [offset, offset + size) of the archive file to `fd` at its
     // current position, stopping at the first failure; Io error.
     Status copy_raw_to(std::uint64_t offset, std::uint64_t size, int fd) const;
+    // The same copy with `patches` put in place of the archive's bytes on the
+    // way, where the kernel can take them in (`copy_patched_in_kernel`):
+    // false, with nothing written, where it cannot. Io error.
+    Result<bool> copy_raw_patched_to(std::uint64_t offset, std::uint64_t size, int fd,
+                                     std::span<const CopyPatch> patches) const;
 
 private:
     struct Archive;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,13 @@ constexpr std::uint64_t local_header_crc_offset = 14;
 // Flags a fresh header keeps from the entry it re-times: the name encoding and
 // the Deflate option bits. The data descriptor bit goes: sizes are in the header.
 constexpr std::uint16_t kept_flags = flag_utf8_name | 0x0006;
+
+// Fresh headers of re-timed copies that lie within this many bytes of each
+// other go out together with the bytes between them from a buffer: reading
+// and writing a few KiB costs less than a write for each header. A buffer
+// holds at most `buffered_span_limit` bytes.
+constexpr std::uint64_t close_header_gap = 8 << 10;
+constexpr std::uint64_t buffered_span_limit = 1 << 20;
 
 bool needs_zip64(std::uint64_t value) { return value >= u32_saturated; }
 
@@ -152,6 +160,11 @@ std::string local_header(const ZipEntry& entry, std::size_t padding = 0) {
     return header;
 }
 
+// The length of `local_header(entry)` without padding, without building it.
+std::uint64_t unpadded_header_size(const ZipEntry& entry) {
+    return local_header_size + entry.name_as_stored().size() + entry.central_extra.size();
+}
+
 // Bytes of padding block that bring `end` to the place of `target` within a
 // block of `kernel_copy_alignment`; 0 when that takes 1 to 3 bytes (less than
 // a block header) or the extra field has no room for it.
@@ -164,7 +177,7 @@ std::size_t alignment_padding(std::uint64_t end, std::uint64_t target, std::size
 // Bytes of padding block that make a fresh entry's local header `length`
 // bytes long; none when it cannot be made that long.
 std::optional<std::size_t> padding_to_length(const ZipEntry& entry, std::uint64_t length) {
-    const std::size_t size = local_header(entry).size();
+    const std::uint64_t size = unpadded_header_size(entry);
     if (length < size) return std::nullopt;
     const std::uint64_t padding = length - size;
     if (padding == 0) return 0;
@@ -247,8 +260,12 @@ struct ZipWriter::State {
     } pending;
 
     // Fresh local headers that overwrite the input's headers of entries in a
-    // raw copy, once that copy is out: (output offset, header bytes).
-    std::vector<std::pair<std::uint64_t, std::string>> header_patches;
+    // raw copy, once that copy is out: (output offset, header bytes), in
+    // output order.
+    using HeaderPatch = std::pair<std::uint64_t, std::string>;
+    std::vector<HeaderPatch> header_patches;
+    // Run bytes read to go out with their fresh headers, reused.
+    std::string patched_bytes;
 
     // A failure marks the archive unusable: part of an entry may be out.
     Status write(std::string_view bytes) {
@@ -277,16 +294,64 @@ struct ZipWriter::State {
     }
 
     // A raw copy that fails is a Zip error, whichever call it surfaces in;
-    // a header that cannot be written over its copy is an Io error.
+    // a header that cannot be written over its copy is an Io error. Headers
+    // that lie close together go out with the bytes between them from a
+    // buffer (one read and one write for the lot); the rest of the run goes
+    // by kernel copies, which take the lone headers in on the way where they
+    // can, else have them written over the copy.
     Status flush_raw_copies() {
         if (pending.size == 0) return {};
         const PendingCopy copy = std::exchange(pending, {});
-        if (const Status copied = copy.reader->copy_raw_to(copy.from, copy.size, fd); !copied) {
-            failed = true;
-            return ZandrelError::zip(copied.error().detail);
+        const std::vector<HeaderPatch> patches = std::exchange(header_patches, {});
+        const std::uint64_t run_start = offset - copy.size;
+        std::uint64_t done = 0;  // bytes of the run out so far
+        std::vector<const HeaderPatch*> lone;
+        for (std::size_t first = 0; first < patches.size();) {
+            const std::size_t last = last_close_patch(patches, first);
+            if (last == first) {
+                lone.push_back(&patches[first++]);
+                continue;
+            }
+            const std::uint64_t from = patches[first].first - run_start;
+            const std::uint64_t to = patch_end(patches[last]) - run_start;
+            ZANDREL_CHECK(copy_run_part(copy, run_start, done, from - done, lone));
+            lone.clear();
+            ZANDREL_CHECK(write_patched(copy, from, to - from,
+                                        std::span(patches).subspan(first, last - first + 1), run_start));
+            done = to;
+            first = last + 1;
         }
-        for (const auto& [at, header] : std::exchange(header_patches, {})) {
-            if (Status written = write_all_at(fd, header.data(), header.size(), at); !written) {
+        return copy_run_part(copy, run_start, done, copy.size - done, lone);
+    }
+
+    static std::uint64_t patch_end(const HeaderPatch& patch) { return patch.first + patch.second.size(); }
+
+    // The last of the patches from `first` on that each lie within
+    // `close_header_gap` of the one before, spanning at most
+    // `buffered_span_limit` bytes.
+    static std::size_t last_close_patch(const std::vector<HeaderPatch>& patches, std::size_t first) {
+        std::size_t last = first;
+        while (last + 1 < patches.size() && patches[last + 1].first - patch_end(patches[last]) <= close_header_gap &&
+               patch_end(patches[last + 1]) - patches[first].first <= buffered_span_limit)
+            ++last;
+        return last;
+    }
+
+    // Bytes [at, at + size) of the run starting at output offset `run_start`,
+    // copied by the kernel, with `headers` (inside them) in place of the
+    // input's.
+    Status copy_run_part(const PendingCopy& copy, std::uint64_t run_start, std::uint64_t at, std::uint64_t size,
+                         const std::vector<const HeaderPatch*>& headers) {
+        if (size == 0) return {};
+        std::vector<CopyPatch> in_place;
+        for (const HeaderPatch* header : headers) in_place.push_back({header->first - run_start - at, header->second});
+        auto patched = copy.reader->copy_raw_patched_to(copy.from + at, size, fd, in_place);
+        if (!patched) return failed_copy(patched.error());
+        if (*patched) return {};
+        ZANDREL_CHECK(failed_copy(copy.reader->copy_raw_to(copy.from + at, size, fd)));
+        for (const HeaderPatch* header : headers) {
+            if (Status written = write_all_at(fd, header->second.data(), header->second.size(), header->first);
+                !written) {
                 failed = true;
                 return written;
             }
@@ -294,11 +359,30 @@ struct ZipWriter::State {
         return {};
     }
 
+    // Bytes [at, at + size) of the run, read into a buffer and written out
+    // with the fresh headers in place of the input's.
+    Status write_patched(const PendingCopy& copy, std::uint64_t at, std::uint64_t size,
+                         std::span<const HeaderPatch> patches, std::uint64_t run_start) {
+        patched_bytes.clear();
+        ZANDREL_CHECK(failed_copy(copy.reader->read_raw(copy.from + at, size, [this](std::span<const char> chunk) {
+            patched_bytes.append(chunk.data(), chunk.size());
+        })));
+        for (const auto& [header_at, header] : patches)
+            patched_bytes.replace(header_at - run_start - at, header.size(), header);
+        return failed_copy(write_all(fd, patched_bytes.data(), patched_bytes.size()));
+    }
+
+    Status failed_copy(const Status& status) {
+        if (status) return {};
+        failed = true;
+        return ZandrelError::zip(status.error().detail);
+    }
+
     // Padding block bytes for a fresh entry whose header goes out at the
     // current offset, its compressed bytes right after (see NewEntryOptions).
     std::size_t padding_for(const ZipEntry& entry, const NewEntryOptions& options) const {
         if (!options.end_aligned_with) return 0;
-        const std::uint64_t end = offset + local_header(entry).size() + entry.compressed_size;
+        const std::uint64_t end = offset + unpadded_header_size(entry) + entry.compressed_size;
         return alignment_padding(end, *options.end_aligned_with, entry.central_extra.size());
     }
 

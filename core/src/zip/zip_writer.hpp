@@ -16,7 +16,9 @@
 // kernel copy, started when the next header is written or at finish, so a
 // failed raw copy may surface in a later call. Re-timed copies join such runs
 // where the fresh header can take the input header's length: the header is
-// written over its copy once the run is out. Entries start at the
+// written over its copy once the run is out, or, where headers lie a few KiB
+// apart, the stretch holding them is read and written from a buffer with the
+// fresh headers in place. Entries start at the
 // descriptor's position when the writer is made; offsets count from the start
 // of the file. Not thread-safe.
 #pragma once

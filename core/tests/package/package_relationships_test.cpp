@@ -65,6 +65,14 @@ TEST(RelationshipsResolveTarget, WalksTheTargetFromTheSourceFolder) {
         {"ppt/slides/slide1.xml", "//x//y", "/x//y"},        // only one leading "/" goes
         {"ppt/slides/slide1.xml", "a%20b.png", "ppt/slides/a%20b.png"},  // no percent-decoding
         {"ppt/slides/slide1.xml", "NULL", "ppt/slides/NULL"},
+        // empty pieces of the source's folder count as folders
+        {"ppt//slides/slide1.xml", "../../x.xml", "ppt/x.xml"},
+        {"/ppt/slide1.xml", "../x.xml", "/x.xml"},
+        {"/ppt/slide1.xml", "../../x.xml", "x.xml"},
+        {"a//b.xml", "..", "a"},
+        {"ppt/slides/slide1.xml", "..", "ppt"},
+        {"ppt/slides/slide1.xml", "", "ppt/slides"},
+        {"slide1.xml", "./../a/./b/../c.xml", "a/c.xml"},
     };
     for (const auto& [source, target, expected] : cases)
         EXPECT_EQ(resolve_target(source, target), expected) << source << " + " << target;

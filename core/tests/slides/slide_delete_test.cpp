@@ -205,6 +205,29 @@ TEST_F(SlideDelete, RequestErrors) {
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+// Every relationship part is read beside the request's checks, on a thread of
+// its own in a deck of many parts; a request error still comes first, and a
+// damaged relationship part still fails a sound request, leaving no output.
+TEST_F(SlideDelete, RequestErrorsComeBeforeADamagedRelationshipPart) {
+    entries = deck_entries(80);
+    set_entry(entries, slide_rels(40),
+              rels_xml({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}}) + "<!--slide forty-->");
+    for (TestEntry& entry : entries)
+        if (entry.name == slide_rels(40)) entry.method = zip_method_stored;
+    const std::string in = input();
+    std::string bytes = read_file(in);
+    bytes[bytes.find("slide forty")] = 'S';  // the CRC no longer matches
+    write_file(in, bytes);
+    const std::vector<std::string> missing{"ppt/slides/slide99.xml"}, first{"ppt/slides/slide1.xml"};
+    EXPECT_EQ(failure_text(delete_slides(in, output(), missing, std::nullopt)),
+              "invalid input: target slide part ppt/slides/slide99.xml was not found in the presentation");
+    EXPECT_EQ(failure_text(delete_slides(in, output(), first, std::vector<std::string>{})),
+              "invalid input: ordered survivor parts count (0) does not match surviving slides count (79)");
+    EXPECT_EQ(failure_text(delete_slides(in, output(), first, std::nullopt)),
+              "io error: crc mismatch in entry " + slide_rels(40));
+    EXPECT_FALSE(std::filesystem::exists(output()));
+}
+
 TEST_F(SlideDelete, SummaryListsAreSortedAsText) {
     entries = deck_entries(11);
     auto result = run({"ppt/slides/slide9.xml", "ppt/slides/slide1.xml", "ppt/slides/slide10.xml"});

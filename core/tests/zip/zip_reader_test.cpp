@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <numeric>
 #include <thread>
 
 #include "sha256.hpp"
@@ -20,14 +21,28 @@ struct Failure {
     std::string detail;
 };
 
-// How an entry is opened before it is read: alone, or with its bytes.
-enum class Opening { Alone, ToRead };
+// How an entry is opened before it is read: alone, with its bytes, or along
+// with every other entry (`read_entries`).
+enum class Opening { Alone, ToRead, Together };
+
+std::vector<std::size_t> every_index(const ZipReader& reader) {
+    std::vector<std::size_t> indices(reader.entry_count());
+    std::iota(indices.begin(), indices.end(), std::size_t{0});
+    return indices;
+}
 
 // Opens the archive and reads every entry; the first failure, if any.
 std::optional<Failure> read_everything(const std::string& path, std::vector<std::string>* contents = nullptr,
                                        Opening opening = Opening::Alone) {
     auto reader = ZipReader::open(path);
     if (!reader) return Failure{reader.error().kind, reader.error().detail};
+    if (opening == Opening::Together) {
+        for (auto& content : reader->read_entries(every_index(*reader))) {
+            if (!content) return Failure{content.error().kind, content.error().detail};
+            if (contents) contents->push_back(*content);
+        }
+        return std::nullopt;
+    }
     for (std::size_t i = 0; i < reader->entry_count(); ++i) {
         auto opened = opening == Opening::Alone ? reader->open_entry(i) : reader->open_entry_to_read(i);
         if (!opened) return Failure{opened.error().kind, opened.error().detail};
@@ -43,28 +58,50 @@ std::string describe(const std::optional<Failure>& failure) {
     return ZandrelError{failure->kind, failure->detail}.display();
 }
 
-// What reading every entry gives, opened alone and opened to read: one text
-// when both agree on the failure and on every byte read, else both.
-std::string read_both_ways(const std::string& path, std::vector<std::string>* contents = nullptr) {
+// What reading every entry gives, opened alone, opened to read and read all
+// together: one text when all agree on the failure and on every byte read,
+// else each way's.
+std::string read_every_way(const std::string& path, std::vector<std::string>* contents = nullptr) {
     std::vector<std::string> alone;
-    std::vector<std::string> to_read;
     const std::string described = describe(read_everything(path, &alone, Opening::Alone));
-    const std::string described_to_read = describe(read_everything(path, &to_read, Opening::ToRead));
     if (contents) *contents = alone;
-    if (described == described_to_read && alone == to_read) return described;
-    return described + " | opened to read: " + described_to_read;
+    std::string differences;
+    const std::pair<Opening, std::string> other_ways[] = {{Opening::ToRead, "opened to read"},
+                                                          {Opening::Together, "together"}};
+    for (const auto& [opening, label] : other_ways) {
+        std::vector<std::string> read;
+        const std::string described_this_way = describe(read_everything(path, &read, opening));
+        if (described_this_way != described || read != alone)
+            differences += " | " + label + ": " + described_this_way;
+    }
+    return described + differences;
 }
 
 // What opening every entry gives, one `open_entry` at a time in directory
-// order and by `open_every_entry`, which reads nearby headers together.
+// order, and by `open_every_entry` and `open_entries`, which read nearby
+// headers together (both texts when those two differ). Every entry that
+// `open_entries` opens must lie where `open_entry` finds it.
 std::pair<std::string, std::string> opened_one_by_one_and_together(const std::string& path) {
     auto reader = ZipReader::open(path);
     if (!reader) return {reader.error().display(), reader.error().display()};
     std::string one_by_one = "success";
     for (std::size_t i = 0; i < reader->entry_count() && one_by_one == "success"; ++i)
         if (auto opened = reader->open_entry(i); !opened) one_by_one = opened.error().display();
-    const Status together = reader->open_every_entry();
-    return {one_by_one, together ? "success" : together.error().display()};
+    const Status every = reader->open_every_entry();
+    std::string together = every ? "success" : every.error().display();
+    // an entry `open_entries` opens must lie where `open_entry` finds it
+    std::string first_failure = "success";
+    const auto opened = reader->open_entries(every_index(*reader));
+    for (std::size_t i = 0; i < opened.size() && first_failure == "success"; ++i) {
+        const auto alone = reader->open_entry(i);
+        if (opened[i].ok() != alone.ok() ||
+            (alone && (opened[i]->data_offset != alone->data_offset || opened[i]->data_end != alone->data_end)))
+            first_failure = "entry " + std::to_string(i) + " opened unlike open_entry";
+        else if (!opened[i])
+            first_failure = opened[i].error().display();
+    }
+    if (first_failure != together) together += " | open_entries: " + first_failure;
+    return {one_by_one, together};
 }
 
 TEST(ZipReaderCorpus, EveryEntryMatchesPythonZipfile) {
@@ -136,7 +173,17 @@ TEST(ZipReaderCorpus, MalformedDecksOpenOrFailCleanly) {
     EXPECT_EQ(listed, cases.size()) << "a malformed deck is missing from this table";
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(describe(read_everything((corpus_dir / "malformed" / name).string())), expected);
+        EXPECT_EQ(read_every_way((corpus_dir / "malformed" / name).string()), expected);
+    }
+}
+
+TEST(ZipReaderCorpus, EntriesReadOrOpenedTogetherAreAsWhenReadAlone) {
+    ZANDREL_REQUIRE_CORPUS();
+    for (const auto& deck : valid_corpus_decks()) {
+        SCOPED_TRACE(deck.string());
+        EXPECT_EQ(read_every_way(deck.string()), "success");
+        EXPECT_EQ(opened_one_by_one_and_together(deck.string()),
+                  (std::pair<std::string, std::string>{"success", "success"}));
     }
 }
 
@@ -360,7 +407,7 @@ TEST(ZipReader, DataDescriptorsAreSkippedUsingCentralSizes) {
         ASSERT_TRUE(next.ok()) << next.error().display();
         EXPECT_EQ(next->local_header_offset, opened->data_end);
         std::vector<std::string> contents;
-        EXPECT_EQ(read_both_ways(temp.file("d.zip"), &contents), "success");
+        EXPECT_EQ(read_every_way(temp.file("d.zip"), &contents), "success");
         EXPECT_EQ(contents, (std::vector<std::string>{std::string(5000, 'a'), "bravo"}));
     }
 }
@@ -422,6 +469,64 @@ TEST(ZipReader, AnEntryOpenedToReadGivesItsOwnBytesWhateverWasOpenedBefore) {
     EXPECT_EQ(reader->open_entry_to_read(4).error().display(), "zip error: entry index 4 is out of range");
 }
 
+// Entries read or opened together, in any order and selection, each give
+// what reading or opening it alone gives: small ones read in windows of
+// several, large ones and those past a gap on their own, a damaged one
+// failing with its own error among sound neighbours.
+TEST(ZipReader, EntriesTakenTogetherGiveEachItsOwnResult) {
+    TempDir temp;
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "part" + std::to_string(i);
+        const std::string content = noise_bytes(3000 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
+        entries.push_back(i % 3 ? deflated_entry(name, content) : stored_entry(name, content));
+        if (i % 50 == 7) entries.back().flags = zip_format::flag_data_descriptor;
+        if (i % 40 == 5) entries.back().central_extra = std::string("\x99\x99\x04\x00abcd", 8);
+    }
+    entries[100] = stored_entry("gap.bin", noise_bytes(40 << 10, 1));
+    entries[200] = deflated_entry("large.bin", noise_bytes((256 << 10) + 1, 2));
+    entries[250].crc ^= 1;
+    entries[300].local_signature = 0x12345678;
+    replace_file(temp.file("t.zip"), raw_archive(entries));
+    auto reader = ZipReader::open(temp.file("t.zip"));
+    ASSERT_TRUE(reader.ok()) << reader.error().display();
+
+    auto read_alone = [&](std::size_t index) -> std::string {
+        auto opened = reader->open_entry(index);
+        if (!opened) return opened.error().display();
+        auto content = reader->read_entry(*opened);
+        return content ? *content : content.error().display();
+    };
+    auto opened_alone = [&](std::size_t index) -> std::string {
+        auto opened = reader->open_entry(index);
+        return opened ? std::to_string(opened->data_offset) + "-" + std::to_string(opened->data_end)
+                      : opened.error().display();
+    };
+    std::vector<std::size_t> forward = every_index(*reader);
+    std::vector<std::size_t> backward(forward.rbegin(), forward.rend());
+    std::vector<std::size_t> without_gap;
+    for (std::size_t i = 0; i < 400; i += 1 + (i % 2)) if (i != 100) without_gap.push_back(i);
+    const std::vector<std::vector<std::size_t>> selections = {
+        forward, backward, without_gap, {399, 0, 250, 250, 5000, 200, 1, 300, 2}, {}};
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(selection.size());
+        const auto contents = reader->read_entries(selection);
+        const auto opened = reader->open_entries(selection);
+        ASSERT_EQ(contents.size(), selection.size());
+        ASSERT_EQ(opened.size(), selection.size());
+        for (std::size_t k = 0; k < selection.size(); ++k) {
+            SCOPED_TRACE(selection[k]);
+            EXPECT_EQ(contents[k] ? *contents[k] : contents[k].error().display(), read_alone(selection[k]));
+            EXPECT_EQ(opened[k] ? std::to_string(opened[k]->data_offset) + "-" + std::to_string(opened[k]->data_end)
+                                : opened[k].error().display(),
+                      opened_alone(selection[k]));
+        }
+    }
+    EXPECT_EQ(read_alone(250), "io error: crc mismatch in entry part250");
+    EXPECT_EQ(read_alone(300), "zip error: invalid local header of entry part300");
+    EXPECT_EQ(read_alone(5000), "zip error: entry index 5000 is out of range");
+}
+
 // One entry "a.txt" made wrong in one way, and what opening or reading it gives.
 struct EntryCase {
     std::string label;
@@ -464,7 +569,7 @@ TEST(ZipReader, EntriesThatLieFailWithTheirOwnError) {
         RawEntry entry = item.deflate ? deflated_entry("a.txt", text) : stored_entry("a.txt", text);
         item.spoil(entry);
         replace_file(temp.file("e.zip"), raw_archive({entry}));
-        EXPECT_EQ(read_both_ways(temp.file("e.zip")), item.expected);
+        EXPECT_EQ(read_every_way(temp.file("e.zip")), item.expected);
     }
 }
 
@@ -623,14 +728,14 @@ TEST(ZipReader, EveryTruncationFailsCleanly) {
     for (std::size_t length = 0; length < archive.size(); ++length) {
         SCOPED_TRACE(length);
         replace_file(temp.file("cut.zip"), archive.substr(0, length));
-        EXPECT_EQ(read_both_ways(temp.file("cut.zip")),
+        EXPECT_EQ(read_every_way(temp.file("cut.zip")),
                   "zip error: end of central directory record not found");
     }
     // Cutting bytes off the front keeps the end record but moves everything.
     for (std::size_t skipped = 1; skipped < archive.size(); ++skipped) {
         SCOPED_TRACE(skipped);
         replace_file(temp.file("cut.zip"), archive.substr(skipped));
-        const std::string result = read_both_ways(temp.file("cut.zip"));
+        const std::string result = read_every_way(temp.file("cut.zip"));
         if (skipped <= archive.size() - zip_format::end_record_size)
             EXPECT_EQ(result, "zip error: central directory lies outside the file");
         else
@@ -651,8 +756,7 @@ TEST(ZipReader, EveryCorruptedByteIsCaughtOrHarmless) {
         replace_file(temp.file("bad.zip"), spoiled);
         const auto [one_by_one, together] = opened_one_by_one_and_together(temp.file("bad.zip"));
         EXPECT_EQ(together, one_by_one);
-        EXPECT_EQ(describe(read_everything(temp.file("bad.zip"), nullptr, Opening::ToRead)),
-                  describe(read_everything(temp.file("bad.zip"))));
+        EXPECT_EQ(read_every_way(temp.file("bad.zip")), describe(read_everything(temp.file("bad.zip"))));
         std::vector<std::string> contents;
         const auto failure = read_everything(temp.file("bad.zip"), &contents, Opening::ToRead);
         if (failure) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "sha256.hpp"
 #include "zip_format.hpp"
 #include "zip_reader.hpp"
@@ -344,6 +346,87 @@ TEST(ZipWriter, NewEntryBeforeARawCopyEndsWhereTheCopyRunsFastest) {
             EXPECT_EQ(content->size(), i == 1 ? new_part.size() : input->entry(i).uncompressed_size);
         }
         if (tool_available("python3")) EXPECT_TRUE(python_zipfile_accepts(path, temp));
+    }
+}
+
+// Re-timed copies whose headers lie close together go out from a buffer with
+// their fresh headers in place; those far apart go by kernel copy, which takes
+// the headers in on the way when it splices (a long run whose output offsets
+// disagree with the input's within a page) or has them written over it. Where
+// the entries lie in the input must not show in the output: copied from back
+// to back and from far apart, the bytes are the same, every header re-timed,
+// every entry as sound as its input's.
+TEST(ZipWriter, RetimedCopiesAreTheSameBytesWhereverTheirEntriesLie) {
+    struct Layout {
+        const char* label;
+        int count;
+        std::function<std::size_t(int)> size;
+        bool compressible;  // Deflate entries of text, else of noise that stays as large
+        std::uint64_t output_start;
+    };
+    const Layout layouts[] = {
+        // now and then an entry long enough to end a stretch of close headers
+        {"many small entries", 1200,
+         [](int i) -> std::size_t { return i % 97 == 0 ? (20 << 10) + i : 200 + (i * 37) % 2000; }, true, 0},
+        {"large entries in a long run off the input's pages", 30,
+         [](int i) -> std::size_t { return (60 << 10) + (i * 7919) % (80 << 10); }, false, 3316},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        TempDir temp;
+        std::vector<RawEntry> entries;
+        for (int i = 0; i < layout.count; ++i) {
+            const std::size_t size = layout.size(i);
+            const std::string name = "ppt/slides/slide" + std::to_string(i) + ".xml";
+            const std::string noise = noise_bytes(size, static_cast<unsigned>(i));
+            std::string text;
+            while (layout.compressible && text.size() < size)
+                text += "<a:t>slide " + std::to_string(i) + " line " + std::to_string(text.size()) + "</a:t>";
+            entries.push_back(i % 2 ? deflated_entry(name, layout.compressible ? text : noise)
+                                    : stored_entry(name, noise));
+            if (i % 150 == 149 || i == layout.count / 2) entries.back().flags = zip_format::flag_data_descriptor;
+        }
+        const std::size_t damaged = entries.size() / 4;
+        entries[damaged].crc ^= 1;  // copied as damaged as it is
+        std::vector<RawEntry> spread;
+        for (const RawEntry& entry : entries) {
+            spread.push_back(stored_entry("filler/" + entry.name, noise_bytes(24 << 10, 9)));
+            spread.push_back(entry);
+        }
+        replace_file(temp.file("close.zip"), raw_archive(entries));
+        replace_file(temp.file("spread.zip"), raw_archive(spread));
+        auto retime = [&](const std::string& input_name, std::size_t first, std::size_t step,
+                          const std::string& output) {
+            auto input = ZipReader::open(temp.file(input_name));
+            ASSERT_TRUE(input.ok());
+            Output file(output, layout.output_start);
+            ZipWriter writer(file.fd());
+            for (std::size_t i = first; i < input->entry_count(); i += step)
+                ASSERT_TRUE(writer.copy_with_new_timestamp(*input, i, {}).ok());
+            ASSERT_TRUE(writer.finish().ok());
+        };
+        retime("close.zip", 0, 1, temp.file("from_close.zip"));
+        retime("spread.zip", 1, 2, temp.file("from_spread.zip"));
+        const std::string bytes = read_file(temp.file("from_close.zip"));
+        EXPECT_TRUE(bytes == read_file(temp.file("from_spread.zip")));
+
+        auto output = ZipReader::open(temp.file("from_close.zip"));
+        ASSERT_TRUE(output.ok());
+        ASSERT_EQ(output->entry_count(), entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto opened = output->open_entry(i);
+            ASSERT_TRUE(opened.ok());
+            const std::size_t header = static_cast<std::size_t>(opened->local_header_offset);
+            EXPECT_EQ(zip_format::load_u16(bytes, header + 10), 0x0000);  // time
+            EXPECT_EQ(zip_format::load_u16(bytes, header + 12), 0x0021);  // date
+            EXPECT_EQ(zip_format::load_u32(bytes, header + 14), entries[i].crc);
+            EXPECT_EQ(bytes.substr(header + 30, entries[i].name.size()), entries[i].name);
+            EXPECT_TRUE(byte_range(bytes, opened->data_offset, opened->data_end) == entries[i].data);
+            const Status sound = output->verify_entry(*opened);
+            EXPECT_EQ(sound ? "sound" : sound.error().display(),
+                      i == damaged ? "io error: crc mismatch in entry " + entries[i].name : "sound");
+        }
     }
 }
 
