@@ -33,9 +33,9 @@ struct RawEntry {
     std::uint64_t compressed_size = 0;
     std::uint64_t uncompressed_size = 0;
     bool descriptor_signature = true;  // used with flag bit 3
-    std::string central_extra;
-    std::optional<std::uint32_t> local_signature;  // replaces the real one
-    std::optional<std::uint32_t> local_header_offset;  // replaces the real one
+    std::string central_extra{};
+    std::optional<std::uint32_t> local_signature{};  // replaces the real one
+    std::optional<std::uint32_t> local_header_offset{};  // replaces the real one
 };
 
 inline std::uint32_t crc32_of(std::string_view bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
@@ -49,7 +49,7 @@ inline std::string noise_bytes(std::size_t size, unsigned seed) {
 }
 
 inline RawEntry stored_entry(std::string name, std::string content) {
-    RawEntry entry{std::move(name), content};
+    RawEntry entry{.name = std::move(name), .data = content};
     entry.crc = crc32_of(content);
     entry.compressed_size = entry.uncompressed_size = content.size();
     return entry;
@@ -61,7 +61,7 @@ inline RawEntry deflated_entry(std::string name, const std::string& content) {
     compressed.resize(
         libdeflate_deflate_compress(compressor, content.data(), content.size(), compressed.data(), compressed.size()));
     libdeflate_free_compressor(compressor);
-    RawEntry entry{std::move(name), compressed, zip_method_deflate};
+    RawEntry entry{.name = std::move(name), .data = compressed, .method = zip_method_deflate};
     entry.crc = crc32_of(content);
     entry.compressed_size = compressed.size();
     entry.uncompressed_size = content.size();

@@ -440,7 +440,7 @@ TEST(ZipReader, AnEntryOpenedToReadGivesItsOwnBytesWhateverWasOpenedBefore) {
     // a central extra longer than the local one makes the read run on into
     // the next entry; a large entry is read without its header
     RawEntry first = deflated_entry("alpha.xml", alpha);
-    first.central_extra = std::string("\x99\x99\x04\x00abcd", 8);
+    first.central_extra = std::string("\x99\x99\x04\x00" "abcd", 8);
     const std::string large = noise_bytes((256 << 10) + 1, 7);
     replace_file(temp.file("w.zip"), raw_archive({first, deflated_entry("bravo.xml", bravo), stored_entry("large.bin", large),
                                                   stored_entry("charlie.txt", "charlie")}));
@@ -481,7 +481,7 @@ TEST(ZipReader, EntriesTakenTogetherGiveEachItsOwnResult) {
         const std::string content = noise_bytes(3000 + static_cast<std::size_t>(i), static_cast<unsigned>(i));
         entries.push_back(i % 3 ? deflated_entry(name, content) : stored_entry(name, content));
         if (i % 50 == 7) entries.back().flags = zip_format::flag_data_descriptor;
-        if (i % 40 == 5) entries.back().central_extra = std::string("\x99\x99\x04\x00abcd", 8);
+        if (i % 40 == 5) entries.back().central_extra = std::string("\x99\x99\x04\x00" "abcd", 8);
     }
     entries[100] = stored_entry("gap.bin", noise_bytes(40 << 10, 1));
     entries[200] = deflated_entry("large.bin", noise_bytes((256 << 10) + 1, 2));
