@@ -125,11 +125,8 @@ Result<JsonText> summarize_presentation_json(const std::string& path) {
     const ZipReader& archive = opened.archive;
     const std::vector<std::string>& parts = opened.slide_parts;
     if (slide_walk_workers(archive, parts, summary_walk) == 0) {
-        // one thread: each slide's record goes straight into a text sized
-        // for all of them, so that it is not copied as it grows
-        std::size_t expected_size = 0;
-        for (const std::string& part : parts) expected_size += expected_record_size(archive, part);
-        PresentationJsonWriter writer(opened.record, expected_size);
+        // one thread: each slide's record goes straight into the text
+        PresentationJsonWriter writer(opened.record, 0);
         for (const std::string& part : parts) {
             ZANDREL_TRY(SlideSummary slide, summarize_slide(archive, part));
             writer.add(slide, expected_record_size(archive, part));
