@@ -28,7 +28,13 @@ bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
-        // ASCII runs, eight bytes at a time
+        // ASCII runs, sixteen bytes at a time (markup is mostly ASCII), then eight
+        while (end - p >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p, sizeof words);
+            if ((words[0] | words[1]) & 0x8080808080808080ull) break;
+            p += 16;
+        }
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);

@@ -113,7 +113,10 @@ void JsonTextWriter::key(std::string_view name) {
 
 void JsonTextWriter::key(const FixedJsonKey& name) {
     start_line();
-    put(name.quoted());
+    // the whole storage is copied, which the compiler does inline, and
+    // only the key counted: keys are many and short
+    std::memcpy(room(FixedJsonKey::max_size), name.storage(), FixedJsonKey::max_size);
+    used_ += name.quoted().size();
     after_key_ = true;
 }
 

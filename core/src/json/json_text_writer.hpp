@@ -54,11 +54,15 @@ public:
         quoted_[N + 1] = ':';
         quoted_[N + 2] = ' ';
     }
+    static constexpr std::size_t max_size = 40;
+
     // `"name": `
     std::string_view quoted() const { return {quoted_.data(), size_}; }
+    // The quoted key and the unused rest of its storage: `max_size` bytes,
+    // one copy of a size known when the program is built.
+    const char* storage() const { return quoted_.data(); }
 
 private:
-    static constexpr std::size_t max_size = 40;
     std::array<char, max_size> quoted_{};
     std::size_t size_;
 };

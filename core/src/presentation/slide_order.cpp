@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "package_content_types.hpp"
 #include "package_reader.hpp"
 #include "package_relationships.hpp"
 #include "xml_tag_scan.hpp"
@@ -104,8 +103,11 @@ Result<std::vector<std::string>> slide_relationship_ids_in_presentation(std::str
 }
 
 Result<std::vector<std::string>> slide_parts(const ZipReader& archive, PartReading reading) {
-    ZANDREL_TRY(auto names, list_part_names(archive));
-    std::erase_if(names, [](const std::string& name) { return !is_slide_part(name); });
+    // an entry that cannot be opened fails the listing; only slide names are copied
+    ZANDREL_CHECK(archive.open_every_entry());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < archive.entry_count(); ++i)
+        if (is_slide_part(archive.entry(i).name)) names.push_back(archive.entry(i).name);
     std::vector<std::string> found = in_natural_order(std::move(names));
 
     ZANDREL_TRY(auto bytes, read_archive_bytes(archive, presentation_part));

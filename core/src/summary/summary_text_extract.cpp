@@ -28,8 +28,10 @@ ParagraphTag paragraph_tag(std::string_view name) {
 }
 
 // Whether the local name of `name` is `local`, told from the end of the
-// name: most names are shorter than the probed ones and fail at once.
+// name: most names are shorter than the probed ones or end in another
+// byte, and fail at once.
 bool has_local_name(std::string_view name, std::string_view local) {
+    if (name.size() < local.size() || name.back() != local.back()) return false;
     return name.ends_with(local) && (name.size() == local.size() || name[name.size() - local.size() - 1] == ':');
 }
 
@@ -198,7 +200,7 @@ void RunListCollector<N>::on_event(ParagraphEvent& event) {
         run_count_ = 0;
         breaks_.clear();
         // drop what an unfinished paragraph before this one stored
-        for (auto& values : values_) values.resize(paragraph_begin_);
+        values_.resize(paragraph_begin_);
     } else if (event.is(K::EmptyElement, T::Paragraph)) {
         // an empty paragraph ahead of whatever the open one has stored
         line_breaks_.emplace_back();
@@ -207,7 +209,7 @@ void RunListCollector<N>::on_event(ParagraphEvent& event) {
         if (!in_paragraph_) return;
         line_breaks_.push_back(std::move(breaks_));
         breaks_.clear();
-        paragraph_begin_ = values_[0].size();
+        paragraph_begin_ = values_.size();
         paragraph_ends_.push_back(paragraph_begin_);
         in_paragraph_ = false;
     } else if (event.is(K::StartElement, T::Run)) {
@@ -226,8 +228,7 @@ void RunListCollector<N>::on_event(ParagraphEvent& event) {
     } else if (event.is(K::EndElement, T::Text)) {
         // one entry per text element that received content, so the values
         // stay aligned with the runs the break positions count
-        if (in_text_ && text_has_content_)
-            for (std::size_t i = 0; i < N; ++i) values_[i].push_back(remembered_[i]);
+        if (in_text_ && text_has_content_) values_.push_back(remembered_);
         in_text_ = false;
     } else if (event.opens(T::Break)) {
         if (in_paragraph_) breaks_.push_back(run_count_);
@@ -243,18 +244,21 @@ template <std::size_t N>
 void RunListCollector<N>::remember_values(const XmlEvent& element) {
     std::string_view local = element.local_name();
     std::array<bool, N> wanted{};
-    bool any = false;
+    std::size_t missing = 0;
     for (std::size_t i = 0; i < N; ++i) {
         if (local != sources_[i].element) continue;
         wanted[i] = true;
         remembered_[i] = std::nullopt;
-        any = true;
+        ++missing;
     }
-    if (!any) return;
+    if (missing == 0) return;
     // `drawingml_attribute` for every wanted name in one walk over the
-    // attributes: run properties are asked for four of them
+    // attributes (run properties are asked for four of them), which ends
+    // once each has its first occurrence
     XmlAttributeIterator attributes = element.attribute_iterator();
-    while (auto item = attributes.next()) {
+    do {
+        auto item = attributes.next();
+        if (!item) break;
         if (!*item) continue;
         std::string_view key = xml_local_name((*item)->key);
         for (std::size_t i = 0; i < N; ++i) {
@@ -262,8 +266,9 @@ void RunListCollector<N>::remember_values(const XmlEvent& element) {
             std::string_view raw = (*item)->raw_value;
             remembered_[i] = is_valid_utf8(raw) ? raw : std::string_view();
             wanted[i] = false;
+            --missing;
         }
-    }
+    } while (missing > 0);
 }
 
 template class RunListCollector<1>;

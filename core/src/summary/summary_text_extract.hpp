@@ -198,7 +198,7 @@ public:
         for (std::size_t end : paragraph_ends_) {
             auto& converted = paragraphs.emplace_back();
             converted.reserve(end - begin);
-            for (std::size_t i = begin; i < end; ++i) converted.push_back(convert(values_[source][i]));
+            for (std::size_t i = begin; i < end; ++i) converted.push_back(convert(values_[i][source]));
             begin = end;
         }
         return paragraphs;
@@ -219,11 +219,11 @@ private:
     std::vector<std::uint64_t> breaks_;
     std::vector<std::vector<std::uint64_t>> line_breaks_;
     std::array<Value, N> remembered_{};
-    // Every stored value of a source in one list, cut into paragraphs by
-    // `paragraph_ends_`, so a paragraph costs no list of its own until the
-    // values are taken; values of an unfinished paragraph lie past the last
-    // end and are never taken.
-    std::array<std::vector<Value>, N> values_{};
+    // The values of every stored run, all sources together, in one list cut
+    // into paragraphs by `paragraph_ends_`, so a paragraph costs no list of
+    // its own until the values are taken; runs of an unfinished paragraph
+    // lie past the last end and are never taken.
+    std::vector<std::array<Value, N>> values_;
     std::vector<std::size_t> paragraph_ends_;
     std::size_t paragraph_begin_ = 0;
 };

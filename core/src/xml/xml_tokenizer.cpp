@@ -1,5 +1,6 @@
 #include "xml_tokenizer.hpp"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,24 +28,28 @@ PrefixMatch match_prefix(std::string_view rest, std::string_view prefix) {
 
 // Names are taken as written, whatever their bytes (parts in other encodings
 // must still stream through), except that a quote would make a rebuilt tag
-// read back differently.
-bool is_name_char(char c) {
-    switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '/': case '>': case '<': case '"': case '\'':
-        return false;
-    default:
-        return true;
-    }
-}
+// read back differently. A table: every start tag's name is read byte by byte.
+constexpr auto name_chars = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (unsigned char c : std::string_view(" \t\n\r/><\"'")) table[c] = false;
+    return table;
+}();
+
+bool is_name_char(char c) { return name_chars[static_cast<unsigned char>(c)]; }
 
 // The bytes that end a stretch of a start tag outside quoted values: its
 // end, a quote opening a value, or a "<" that breaks it.
 bool is_tag_stop(char c) { return c == '>' || c == '<' || c == '"' || c == '\''; }
 
-// Offset of the first tag stop at or after `from`, `size` when there is none.
-// Start tags are most of a part's bytes, so sixteen bytes are tested at once
-// where the processor allows; nothing past `size` is read.
-inline std::size_t find_tag_stop(const char* data, std::size_t from, std::size_t size) {
+// Offset of the ">" that ends a start tag, or of a "<" that breaks it, from
+// `from` on, skipping quoted values (a value may hold either); `size` when
+// the input ends first, inside a value or not. Start tags are most of a
+// part's bytes, so sixteen bytes are tested at once where the processor
+// allows, every quote and stop of a block taken from the same masks; nothing
+// past `size` is read.
+inline std::size_t find_tag_end(const char* data, std::size_t from, std::size_t size) {
+    char quote = 0;  // the quote of the value being skipped
 #if defined(__SSE2__)
     const __m128i gt = _mm_set1_epi8('>');
     const __m128i lt = _mm_set1_epi8('<');
@@ -52,15 +57,37 @@ inline std::size_t find_tag_stop(const char* data, std::size_t from, std::size_t
     const __m128i single_quote = _mm_set1_epi8('\'');
     for (; from + 16 <= size; from += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, gt), _mm_cmpeq_epi8(block, lt)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(block, double_quote),
-                                                       _mm_cmpeq_epi8(block, single_quote)));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, gt), _mm_cmpeq_epi8(block, lt))));
+        const auto doubles = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote)));
+        const auto singles = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, single_quote)));
+        unsigned ahead = ends | doubles | singles;  // stops of the block not passed yet
+        for (;;) {
+            const unsigned wanted = quote == 0 ? ahead : ahead & (quote == '"' ? doubles : singles);
+            if (wanted == 0) break;
+            const unsigned bit = wanted & -wanted;
+            ahead &= ~(bit | (bit - 1));
+            if (quote != 0) {
+                quote = 0;
+            } else if (ends & bit) {
+                return from + static_cast<std::size_t>(std::countr_zero(bit));
+            } else {
+                quote = (doubles & bit) ? '"' : '\'';
+            }
+        }
     }
 #endif
-    while (from < size && !is_tag_stop(data[from])) ++from;
-    return from;
+    for (; from < size; ++from) {
+        const char c = data[from];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '>' || c == '<') {
+            return from;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        }
+    }
+    return size;
 }
 
 bool is_reference_name_char(char c) {
@@ -144,8 +171,8 @@ std::optional<Result<XmlAttribute>> XmlAttributeIterator::next() {
             ZandrelError::xml("attribute " + std::string(key) + " value is not quoted"));
     }
     const char quote = text_[p];
-    const std::size_t close = text_.find(quote, p + 1);
-    if (close == std::string_view::npos) {
+    const std::size_t close = find_byte(text_.data(), p + 1, size, quote);
+    if (close >= size) {
         position_ = size;
         return Result<XmlAttribute>(
             ZandrelError::xml("attribute " + std::string(key) + " value has no closing quote"));
@@ -244,16 +271,9 @@ Result<XmlEvent> BasicXmlReader<Mode>::read_start_tag(std::size_t start) {
         return fail("invalid element name" + offset_suffix(start));
     // Find the closing ">" outside quoted values; a "<" outside quotes means
     // the tag was never closed.
-    for (;;) {
-        p = find_tag_stop(data, p, size);
-        if (p >= size) return fail("unexpected end of input inside start tag" + offset_suffix(start));
-        const char c = data[p];
-        if (c == '>') break;
-        if (c == '<') return fail("unexpected '<' inside tag" + offset_suffix(start));
-        const std::size_t close = find_byte(data, p + 1, size, c);
-        if (close >= size) return fail("unexpected end of input inside start tag" + offset_suffix(start));
-        p = close + 1;
-    }
+    p = find_tag_end(data, p, size);
+    if (p >= size) return fail("unexpected end of input inside start tag" + offset_suffix(start));
+    if (data[p] == '<') return fail("unexpected '<' inside tag" + offset_suffix(start));
     if (open_names_.size() >= max_xml_element_depth)
         return fail("elements nested deeper than " + std::to_string(max_xml_element_depth) + " levels" +
                     offset_suffix(start));
@@ -275,9 +295,9 @@ Result<XmlEvent> BasicXmlReader<Mode>::read_start_tag(std::size_t start) {
 template <XmlTextMode Mode>
 Result<XmlEvent> BasicXmlReader<Mode>::read_end_tag(std::size_t start) {
     const std::size_t name_start = start + 2;
-    const std::size_t gt = text_.find('>', name_start);
-    if (gt == std::string_view::npos)
-        return fail("unexpected end of input inside end tag" + offset_suffix(start));
+    // end tags are short: an inline scan beats a library call
+    const std::size_t gt = find_byte(text_.data(), name_start, text_.size(), '>');
+    if (gt >= text_.size()) return fail("unexpected end of input inside end tag" + offset_suffix(start));
     std::size_t name_end = gt;
     while (name_end > name_start && is_xml_space(text_[name_end - 1])) --name_end;
     const std::string_view name = text_.substr(name_start, name_end - name_start);

@@ -143,7 +143,8 @@ enum class XmlTextMode { Streaming, Trimming };
 template <XmlTextMode Mode>
 class BasicXmlReader {
 public:
-    explicit BasicXmlReader(std::string_view text) : text_(text) {}
+    // Room for the depth of common parts up front, rather than growing by doubling.
+    explicit BasicXmlReader(std::string_view text) : text_(text) { open_names_.reserve(32); }
 
     // The next event, EndOfInput (repeatedly) at the end, or an Xml error.
     Result<XmlEvent> next();

@@ -663,18 +663,18 @@ Status ZipReader::Archive::inflate_checked(const ZipEntry& entry, std::string_vi
     // libdeflate inflates whole buffers only, so the declared size (small
     // here) decides the output buffer, allocated without touching the pages.
     const std::uint64_t declared_size = entry.uncompressed_size;
-    const ZandrelError too_large = ZandrelError::io("entry " + entry.name + " is too large to hold in memory");
+    const auto too_large = [&] { return ZandrelError::io("entry " + entry.name + " is too large to hold in memory"); };
     if (buffers.inflated_capacity < declared_size || !buffers.inflated) {
         const auto capacity = static_cast<std::size_t>(std::max<std::uint64_t>(declared_size, 1));
         buffers.inflated.reset(new (std::nothrow) char[capacity]);
         buffers.inflated_capacity = buffers.inflated ? capacity : 0;
-        if (!buffers.inflated) return too_large;
+        if (!buffers.inflated) return too_large();
     }
     char* output = buffers.inflated.get();
 
     auto& decompressor = buffers.decompressor;
     if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
-    if (!decompressor) return too_large;
+    if (!decompressor) return too_large();
     std::size_t produced = 0;
     const libdeflate_result result =
         libdeflate_deflate_decompress_ex(decompressor.get(), compressed.data(), compressed.size(),

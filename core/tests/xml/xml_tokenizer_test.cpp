@@ -186,6 +186,25 @@ TEST(XmlTokenizer, MalformedMarkupGivesExactMessagesInBothModes) {
     }
 }
 
+// A start tag is scanned sixteen bytes at a time: here its quotes, the
+// markup its values hold, and its end fall on every side of a block boundary.
+TEST(XmlTokenizer, QuotedValuesHoldMarkupWhereverBlocksDivideTheTag) {
+    const std::string long_value(40, '>');
+    for (std::size_t shift = 0; shift < 40; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string name = "k" + std::string(shift, 'x');
+        const std::string attributes = " " + name + "=\"a>b<c'd\" e='f>\"g<' h=\"\" i='" + long_value + "'";
+        const std::vector<std::string> events = {"empty(r)[" + attributes + "]", "start(s)[]", "text(t)", "end(s)"};
+        const std::string unclosed = "<r " + name + "='a>\"b" + long_value;
+        const std::string broken = "<r " + name + "=\"a>\" " + std::string(40, 'y') + "<s/>";
+        for (const auto& read : {read_all<XmlTextMode::Streaming>, read_all<XmlTextMode::Trimming>}) {
+            EXPECT_EQ(read("<r" + attributes + "/><s>t</s>"), events);
+            EXPECT_EQ(read(unclosed).back(), "error: unexpected end of input inside start tag at offset 0");
+            EXPECT_EQ(read(broken).back(), "error: unexpected '<' inside tag at offset 0");
+        }
+    }
+}
+
 TEST(XmlTokenizer, AnErrorIsRepeatedOnEveryLaterCall) {
     XmlStreamReader reader("<a></b><c/>");
     ASSERT_TRUE(reader.next());
