@@ -87,17 +87,24 @@ def flatten(shapes):
         yield from flatten(shape["children"])
 
 
-def corpus_decks():
+def corpus_decks_read_by(read):
+    """The corpus decks, derived ones included, that `read` takes without
+    raising."""
     decks = sorted(p for p in CORPUS.iterdir() if p.suffix in (".pptx", ".pptm", ".potx"))
     decks += sorted((CORPUS / "derived").glob("*.pptx"))
     usable = []
     for deck in decks:
         try:
-            python_pptx_facts(str(deck))
-        except Exception:  # decks python-pptx refuses are left out of both timings
+            read(str(deck))
+        except Exception:
             continue
         usable.append(str(deck))
     return usable
+
+
+def corpus_decks():
+    # decks python-pptx refuses are left out of both timings
+    return corpus_decks_read_by(python_pptx_facts)
 
 
 def synthetic_slide(index):

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import zandrel_native as zn
-from bench_summaries import CORPUS
+from bench_summaries import CORPUS, corpus_decks_read_by
 from bench_text import most_common_word
 from timing import report
 
@@ -33,16 +33,7 @@ HASHED = bytes(8 << 20)
 
 def summarizable_decks():
     """The corpus decks whose summary succeeds."""
-    decks = sorted(p for p in CORPUS.iterdir() if p.suffix in (".pptx", ".pptm", ".potx"))
-    decks += sorted((CORPUS / "derived").glob("*.pptx"))
-    usable = []
-    for deck in decks:
-        try:
-            zn.summarize_presentation_json(str(deck))
-        except RuntimeError:
-            continue
-        usable.append(str(deck))
-    return usable
+    return corpus_decks_read_by(zn.summarize_presentation_json)
 
 
 def summaries(decks):
