@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <optional>
 
 #include "package_reader.hpp"
+#include "parallel_entry_walk.hpp"
 #include "sha256.hpp"
 #include "worker_threads.hpp"
 
@@ -46,70 +46,28 @@ std::uint64_t declared_bytes(const ZipReader& archive) {
     return total;
 }
 
-class EntryInventory {
-public:
-    explicit EntryInventory(const ZipReader& archive)
-        : archive_(archive), outcomes_(archive.entry_count()), positions_(archive.entry_count()) {}
-
-    Result<std::vector<PartRecord>> run() {
-        // the calling thread takes entries too: one entry needs no worker
-        const std::size_t other_entries = outcomes_.empty() ? 0 : outcomes_.size() - 1;
-        const auto workers = std::min<std::size_t>(
-            threads_worth(declared_bytes(archive_), bytes_per_worker, max_workers), other_entries);
-        {
-            ScopedThreads threads;
-            threads.start(static_cast<unsigned>(workers), [this] { work_on_shared_reader(); });
-            work_on_shared_reader();
-            work(archive_);  // whatever is left, should no reader of its own be had
-        }
-        // every position before the first failure was taken, so each has its outcome
-        std::vector<PartRecord> records;
-        records.reserve(outcomes_.size());
-        for (Outcome& outcome : outcomes_) {
-            if (outcome.exception) std::rethrow_exception(outcome.exception);
-            Result<PartRecord>& record = outcome.record.value();
-            if (!record) return record.error();
-            records.push_back(std::move(record.value()));
-        }
-        return records;
-    }
-
-private:
-    struct Outcome {
-        std::optional<Result<PartRecord>> record;  // absent for an entry after a failure
-        std::exception_ptr exception;
-    };
-
-    void work(const ZipReader& reader) noexcept {
-        while (const auto position = positions_.take()) {
-            Outcome& outcome = outcomes_[*position];
-            try {
-                outcome.record = inventory_entry(reader, *position);
-                if (outcome.record->ok()) continue;
-            } catch (...) {
-                outcome.exception = std::current_exception();
-            }
-            positions_.failed_at(*position);
-        }
-    }
-
-    // A thread that cannot get a reader of its own takes no entries.
-    void work_on_shared_reader() noexcept {
-        try {
-            ZipReader reader = archive_.share();
-            reader.limit_whole_inflation(whole_inflation_per_thread);
-            work(reader);
-        } catch (...) {
-        }
-    }
-
-    const ZipReader& archive_;
-    std::vector<Outcome> outcomes_;
-    PositionQueue positions_;
-};
-
 }  // namespace
 
-Result<std::vector<PartRecord>> inventory_entries(const ZipReader& archive) { return EntryInventory(archive).run(); }
+Result<std::vector<PartRecord>> inventory_entries(const ZipReader& archive) {
+    const std::size_t count = archive.entry_count();
+    // the calling thread takes entries too: one entry needs no worker
+    const std::size_t other_entries = count == 0 ? 0 : count - 1;
+    const ParallelWalk walk{
+        .positions = count,
+        .workers = std::min<std::size_t>(threads_worth(declared_bytes(archive), bytes_per_worker, max_workers),
+                                         other_entries),
+        .prepare_reader = [](ZipReader& reader) { reader.limit_whole_inflation(whole_inflation_per_thread); },
+    };
+    std::vector<std::optional<PartRecord>> found(count);
+    ZANDREL_CHECK(visit_positions_in_parallel(archive, walk, [&](const ZipReader& reader, std::size_t index) -> Status {
+        ZANDREL_TRY(PartRecord record, inventory_entry(reader, index));
+        found[index] = std::move(record);
+        return {};
+    }));
+    std::vector<PartRecord> records;
+    records.reserve(count);
+    for (std::optional<PartRecord>& record : found) records.push_back(std::move(*record));
+    return records;
+}
 
 }  // namespace zandrel
