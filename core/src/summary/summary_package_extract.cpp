@@ -1,5 +1,6 @@
 #include "summary_package_extract.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -92,7 +93,8 @@ Result<OpenedPresentation> open_presentation(const std::string& path) {
 
 // A slide's record is about as long as its XML and seldom twice as long; a
 // close reservation spares the record's writer both growing and clearing
-// unused space. The part was read whole already, so its size is true.
+// unused space. The size is the directory's: true once the part has been
+// read whole, a claim before.
 std::size_t expected_record_size(const ZipReader& reader, const std::string& slide_part) {
     const auto index = reader.find(slide_part);
     const std::uint64_t xml_size = index ? reader.entry(*index).uncompressed_size : 0;
@@ -103,6 +105,11 @@ std::size_t expected_record_size(const ZipReader& reader, const std::string& sli
 // summarising 10 KiB of slide text; below this much text per worker the
 // time it saves is not worth the CPU it adds.
 constexpr SlideWalkOptions summary_walk{.slide_bytes_per_worker = 256 << 10};
+
+// A damaged directory may overstate the slides' sizes: a text sized before
+// they are read is sized for at most this much, and grows past it as it is
+// written.
+constexpr std::size_t max_presized_text = 64 << 20;
 
 }  // namespace
 
@@ -125,11 +132,16 @@ Result<JsonText> summarize_presentation_json(const std::string& path) {
     const ZipReader& archive = opened.archive;
     const std::vector<std::string>& parts = opened.slide_parts;
     if (slide_walk_workers(archive, parts, summary_walk) == 0) {
-        // one thread: each slide's record goes straight into the text
-        PresentationJsonWriter writer(opened.record, 0);
+        // one thread: each slide's record goes straight into a text sized
+        // once for all of them, so it is neither copied nor cleared again
+        // as it grows
+        std::size_t expected_size = 0;
+        for (const std::string& part : parts)
+            expected_size = std::min(max_presized_text, expected_size + expected_record_size(archive, part));
+        PresentationJsonWriter writer(opened.record, expected_size);
         for (const std::string& part : parts) {
             ZANDREL_TRY(SlideSummary slide, summarize_slide(archive, part));
-            writer.add(slide, expected_record_size(archive, part));
+            writer.add(slide, 0);
         }
         return std::move(writer).finish();
     }

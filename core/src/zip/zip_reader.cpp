@@ -87,11 +87,11 @@ Result<DirectoryLocation> read_end_records(int fd, std::string_view tail,
                                end_offset);
 }
 
-// Searches the end record backwards from the end of the file: an archive
-// comment may follow it, and the comment itself may contain the signature, so
-// the last candidate whose directory makes sense wins.
-Result<DirectoryLocation> find_central_directory(int fd, std::uint64_t file_size) {
-    const std::uint64_t tail_size = std::min<std::uint64_t>(file_size, end_record_size + max_end_comment);
+// Searches the end record backwards through the file's last `tail_size`
+// bytes: an archive comment may follow it, and the comment itself may contain
+// the signature, so the last candidate whose directory makes sense wins.
+Result<DirectoryLocation> find_end_record_in_tail(int fd, std::uint64_t file_size, std::uint64_t tail_size) {
+    tail_size = std::min(file_size, tail_size);
     const std::uint64_t tail_offset = file_size - tail_size;
     std::string tail(static_cast<std::size_t>(tail_size), '\0');
     ZANDREL_CHECK(read_exact_at(fd, tail.data(), tail.size(), tail_offset));
@@ -105,6 +105,18 @@ Result<DirectoryLocation> find_central_directory(int fd, std::uint64_t file_size
     }
     if (first_error) return *first_error;
     return ZandrelError::zip("end of central directory record not found");
+}
+
+// Most archives have no comment, and their end record is among the last few
+// bytes: those are read first, and the whole stretch a comment may take only
+// when no record there makes sense. The backward search meets the same
+// candidates first either way, so it finds the same record or error.
+constexpr std::uint64_t short_tail_size = 4 << 10;
+
+Result<DirectoryLocation> find_central_directory(int fd, std::uint64_t file_size) {
+    if (file_size > short_tail_size)
+        if (auto location = find_end_record_in_tail(fd, file_size, short_tail_size)) return location;
+    return find_end_record_in_tail(fd, file_size, end_record_size + max_end_comment);
 }
 
 // Encrypted packages and legacy binary presentations are OLE compound files,

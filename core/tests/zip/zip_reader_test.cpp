@@ -198,20 +198,33 @@ TEST(ZipReader, OpenReportsMissingFilesAndDirectoriesWithTheSystemText) {
 }
 
 TEST(ZipReader, FindsTheEndRecordBehindAComment) {
-    TempDir temp;
-    // The comment carries a fake end record whose directory would lie outside
-    // the file; the real one before it must win.
+    // A comment may carry a fake end record whose directory would lie outside
+    // the file; the real one before it must win, whether it lies among the
+    // file's last few KiB or further back behind a long comment.
     std::string fake_end;
     zip_format::append_u32(fake_end, zip_format::end_record_signature);
     fake_end += std::string(8, '\0');
     zip_format::append_u32(fake_end, 0x7fffffff);
     zip_format::append_u32(fake_end, 0x7fffffff);
     zip_format::append_u16(fake_end, 0);
-    const std::string comment = "made by hand " + fake_end + " trailing words";
-    replace_file(temp.file("a.zip"), raw_archive({stored_entry("a.txt", "alpha"), deflated_entry("b.xml", "<b/>")}, comment));
-    std::vector<std::string> contents;
-    EXPECT_EQ(describe(read_everything(temp.file("a.zip"), &contents)), "success");
-    EXPECT_EQ(contents, (std::vector<std::string>{"alpha", "<b/>"}));
+    const std::vector<std::string> comments = {
+        "made by hand " + fake_end + " trailing words",
+        std::string(10000, 'c') + fake_end + " trailing words",
+        fake_end + std::string(5000, 'c'),
+        std::string(4096, 'c'),
+        std::string(65535 - fake_end.size(), 'c') + fake_end,
+    };
+    // an entry longer than the stretch read first, so that the end record
+    // lies in it only when the comment is short
+    const std::string long_text(8000, 'a');
+    TempDir temp;
+    for (const std::string& comment : comments) {
+        replace_file(temp.file("a.zip"),
+                     raw_archive({stored_entry("a.txt", long_text), deflated_entry("b.xml", "<b/>")}, comment));
+        std::vector<std::string> contents;
+        EXPECT_EQ(describe(read_everything(temp.file("a.zip"), &contents)), "success") << comment.size();
+        EXPECT_EQ(contents, (std::vector<std::string>{long_text, "<b/>"})) << comment.size();
+    }
 }
 
 RawEntry utf8_named(std::string name, std::string content) {
