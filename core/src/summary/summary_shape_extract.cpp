@@ -462,13 +462,11 @@ SlideIndex::SlideIndex(std::string_view slide) : slide_(slide), tags_(slide, sli
     constexpr std::array<std::string_view, 3> id_names = {"embed=\"", "link=\"", "id=\""};
     // Both patterns hold a colon at a fixed place, so one sweep over the
     // colons finds them all; the byte after a colon rules most out at once
-    // (every prefixed name in the markup has a colon).
+    // (every prefixed name in the markup has a colon), sixteen colons at a time.
     const char* data = slide.data();
     const std::size_t size = slide.size();
-    for_each_byte(slide, ':', [&](std::size_t colon) {
-        if (colon + 1 >= size) return;
+    for_each_byte_followed_by(slide, ':', "celi", [&](std::size_t colon) {
         const char next = data[colon + 1];
-        if (next != 'c' && next != 'e' && next != 'l' && next != 'i') return;
         const std::string_view after(data + colon + 1, size - colon - 1);
         if (next == 'c') {
             if (after.starts_with("chart")) charts_.push_back(colon);

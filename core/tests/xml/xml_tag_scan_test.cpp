@@ -340,5 +340,29 @@ TEST(ByteScan, FindsEveryPositionOfTheByteInOrder) {
     }
 }
 
+// Every length around the blocks and the byte after each, hits and near
+// misses (the byte without a follower, a follower without the byte) at
+// every place in them, and the byte as the very last one.
+TEST(ByteScan, FindsTheByteOnlyWhereAFollowerComesNext) {
+    std::mt19937 random(11);
+    constexpr std::string_view alphabet = ":cexi:";
+    for (const std::string_view followers : {std::string_view("c"), std::string_view("celi")}) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+            for (int round = 0; round < 20; ++round) {
+                std::string text(length, 'a');
+                for (char& c : text)
+                    if (random() % 2 == 0) c = alphabet[random() % alphabet.size()];
+                std::vector<std::size_t> expected;
+                for (std::size_t i = 0; i + 1 < text.size(); ++i)
+                    if (text[i] == ':' && followers.find(text[i + 1]) != std::string_view::npos)
+                        expected.push_back(i);
+                std::vector<std::size_t> found;
+                for_each_byte_followed_by(text, ':', followers, [&](std::size_t at) { found.push_back(at); });
+                ASSERT_EQ(found, expected) << followers << " " << text;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zandrel
