@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -55,16 +56,21 @@ std::pair<std::int64_t, std::int64_t> map_axis(std::int64_t position, std::int64
     return {saturating_add(offset, mapped), nearest(static_cast<double>(size) * ext / child_ext)};
 }
 
+bool contains(std::string_view text, std::string_view pattern) {
+    return ::memmem(text.data(), text.size(), pattern.data(), pattern.size()) != nullptr;
+}
+
 std::string_view shape_kind(std::string_view block) {
     if (block.starts_with("<p:sp")) return "shape";
-    if (block.starts_with("<p:pic"))
-        return block.find("<a:videoFile") != std::string_view::npos ? "movie" : "picture";
-    if (block.starts_with("<p:graphicFrame"))
-        return block.find("<p:oleObj") != std::string_view::npos ? "ole_object" : "graphic_frame";
+    if (block.starts_with("<p:pic")) return contains(block, "<a:videoFile") ? "movie" : "picture";
+    if (block.starts_with("<p:graphicFrame")) return contains(block, "<p:oleObj") ? "ole_object" : "graphic_frame";
     if (block.starts_with("<p:grpSp")) return "group";
     if (block.starts_with("<p:cxnSp")) return "connector";
     return "unknown";
 }
+
+// `shape_kind(block) == "group"` without searching the block.
+bool is_group_block(std::string_view block) { return block.starts_with("<p:grpSp"); }
 
 std::optional<std::string> owned(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;
@@ -123,7 +129,7 @@ public:
     ShapeBlockReading(std::string_view block, bool routes_children, std::string_view fallback_text)
         : block_(block),
           fallback_text_(fallback_text),
-          routes_children_(routes_children && shape_kind(block) == "group"),
+          routes_children_(routes_children && is_group_block(block)),
           own_(block) {}
 
     // An event of the pass with offsets counted from the block's start,
@@ -377,7 +383,7 @@ Result<std::vector<ShapeSummary>> summarize_blocks(std::span<const std::string_v
         pending.pop_back();
         // refused before its summary is made, which would repeat all that
         // its descendants hold
-        if (shape_kind(task.block) == "group") ZANDREL_CHECK(check_group_depth(task.groups_around + 1));
+        if (is_group_block(task.block)) ZANDREL_CHECK(check_group_depth(task.groups_around + 1));
         ShapeLevel level = summarize_shape_level(task.block, task.context, index, std::move(task.reading));
         *task.target = std::move(level.summary);
         if (level.lists_from_children) composed.push_back(task.target);
