@@ -55,6 +55,25 @@ void write_member(JsonTextWriter& writer, const FixedJsonKey& key, const T& valu
     write_value(writer, value);
 }
 
+// A list per paragraph of `value(item)` for its items.
+template <class Item, class Value>
+void write_by_paragraph(JsonTextWriter& writer, const FixedJsonKey& key, const ParagraphItems<Item>& lists,
+                        Value value) {
+    writer.key(key);
+    writer.begin_array();
+    for (std::size_t paragraph = 0; paragraph < lists.paragraph_count(); ++paragraph) {
+        writer.begin_array();
+        for (const Item& item : lists.paragraph(paragraph)) write_value(writer, value(item));
+        writer.end_array();
+    }
+    writer.end_array();
+}
+
+template <class Item>
+void write_by_paragraph(JsonTextWriter& writer, const FixedJsonKey& key, const ParagraphItems<Item>& lists) {
+    write_by_paragraph(writer, key, lists, [](const Item& item) -> const Item& { return item; });
+}
+
 void write_record(JsonTextWriter& writer, const TransformSummary& transform) {
     writer.begin_object();
     write_member(writer, "x", transform.x);
@@ -92,13 +111,17 @@ void open_shape(JsonTextWriter& writer, const ShapeSummary& shape) {
     write_member(writer, "placeholder_idx", shape.placeholder_idx);
     write_member(writer, "text", shape.text);
     write_member(writer, "paragraphs", shape.paragraphs);
-    write_member(writer, "paragraph_runs", shape.paragraph_runs);
-    write_member(writer, "paragraph_line_breaks", shape.paragraph_line_breaks);
-    write_member(writer, "paragraph_run_bold", shape.paragraph_run_bold);
-    write_member(writer, "paragraph_run_italic", shape.paragraph_run_italic);
-    write_member(writer, "paragraph_run_underline", shape.paragraph_run_underline);
-    write_member(writer, "paragraph_run_font_size", shape.paragraph_run_font_size);
-    write_member(writer, "paragraph_run_font_name", shape.paragraph_run_font_name);
+    write_by_paragraph(writer, "paragraph_runs", shape.paragraph_runs);
+    write_by_paragraph(writer, "paragraph_line_breaks", shape.paragraph_line_breaks);
+    const auto& formatting = shape.paragraph_run_formatting;
+    write_by_paragraph(writer, "paragraph_run_bold", formatting, [](const RunFormatting& run) { return run.bold; });
+    write_by_paragraph(writer, "paragraph_run_italic", formatting, [](const RunFormatting& run) { return run.italic; });
+    write_by_paragraph(writer, "paragraph_run_underline", formatting,
+                       [](const RunFormatting& run) { return run.underline; });
+    write_by_paragraph(writer, "paragraph_run_font_size", formatting,
+                       [](const RunFormatting& run) { return run.font_size; });
+    write_by_paragraph(writer, "paragraph_run_font_name", formatting,
+                       [](const RunFormatting& run) -> const std::optional<std::string>& { return run.font_name; });
     write_member(writer, "tables", shape.tables);
     write_member(writer, "relationship_ids", shape.relationship_ids);
     write_member(writer, "has_chart", shape.has_chart);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json_text_writer.hpp"
+#include "paragraph_items.hpp"
 #include "relationship_records.hpp"
 #include "shape_transform.hpp"
 
@@ -32,13 +33,9 @@ struct ShapeSummary {
     std::optional<std::string> placeholder_idx;
     std::string text;  // the paragraphs joined by line feeds
     std::vector<std::string> paragraphs;
-    std::vector<std::vector<std::string>> paragraph_runs;
-    std::vector<std::vector<std::uint64_t>> paragraph_line_breaks;
-    std::vector<std::vector<std::optional<bool>>> paragraph_run_bold;
-    std::vector<std::vector<std::optional<bool>>> paragraph_run_italic;
-    std::vector<std::vector<std::optional<bool>>> paragraph_run_underline;
-    std::vector<std::vector<std::optional<std::int64_t>>> paragraph_run_font_size;
-    std::vector<std::vector<std::optional<std::string>>> paragraph_run_font_name;
+    ParagraphItems<std::string> paragraph_runs;            // the texts of the text-bearing runs
+    ParagraphItems<std::uint64_t> paragraph_line_breaks;   // runs before each line break
+    ParagraphItems<RunFormatting> paragraph_run_formatting;  // per run: bold, italic, underline, size, font
     std::vector<TableSummary> tables;
     std::vector<std::string> relationship_ids;  // sorted byte-wise, no duplicates
     bool has_chart = false;

@@ -314,11 +314,7 @@ ShapeLevel summarize_shape_level(std::string_view block, const std::optional<Gro
         shape.paragraphs = std::move(lists.paragraphs);
         shape.paragraph_runs = std::move(lists.runs);
         shape.paragraph_line_breaks = std::move(lists.line_breaks);
-        shape.paragraph_run_bold = std::move(lists.bold);
-        shape.paragraph_run_italic = std::move(lists.italic);
-        shape.paragraph_run_underline = std::move(lists.underline);
-        shape.paragraph_run_font_size = std::move(lists.font_size);
-        shape.paragraph_run_font_name = std::move(lists.font_name);
+        shape.paragraph_run_formatting = std::move(lists.formatting);
     }
 
     shape.tables = index.tables().extract_tables(block);
@@ -338,22 +334,13 @@ ShapeLevel summarize_shape_level(std::string_view block, const std::optional<Gro
     return level;
 }
 
-template <class T>
-void append(std::vector<T>& to, const std::vector<T>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-}
-
 // A group's paragraph lists as its children's, one after the other.
 void take_lists_from_children(ShapeSummary& group) {
     for (const ShapeSummary& child : group.children) {
-        append(group.paragraphs, child.paragraphs);
-        append(group.paragraph_runs, child.paragraph_runs);
-        append(group.paragraph_line_breaks, child.paragraph_line_breaks);
-        append(group.paragraph_run_bold, child.paragraph_run_bold);
-        append(group.paragraph_run_italic, child.paragraph_run_italic);
-        append(group.paragraph_run_underline, child.paragraph_run_underline);
-        append(group.paragraph_run_font_size, child.paragraph_run_font_size);
-        append(group.paragraph_run_font_name, child.paragraph_run_font_name);
+        group.paragraphs.insert(group.paragraphs.end(), child.paragraphs.begin(), child.paragraphs.end());
+        group.paragraph_runs.append(child.paragraph_runs);
+        group.paragraph_line_breaks.append(child.paragraph_line_breaks);
+        group.paragraph_run_formatting.append(child.paragraph_run_formatting);
     }
     group.text = join_lines(group.paragraphs);
 }

@@ -176,7 +176,7 @@ void RunTextCollector::on_event(ParagraphEvent& event) {
             collected_.clear();
         }
     } else if (event.is(K::EndElement, T::Text)) {
-        if (!collected_.empty()) list_.current.push_back(std::move(collected_));
+        if (!collected_.empty()) list_.add(std::move(collected_));
         collected_.clear();
         in_text_ = false;
     } else if (list_.in_paragraph && in_text_) {
@@ -198,17 +198,17 @@ void RunListCollector<N>::on_event(ParagraphEvent& event) {
     if (event.is(K::StartElement, T::Paragraph)) {
         in_paragraph_ = true;
         run_count_ = 0;
-        breaks_.clear();
+        line_breaks_.items.resize(breaks_begin_);
         // drop what an unfinished paragraph before this one stored
         values_.resize(paragraph_begin_);
     } else if (event.is(K::EmptyElement, T::Paragraph)) {
         // an empty paragraph ahead of whatever the open one has stored
-        line_breaks_.emplace_back();
+        line_breaks_.ends.push_back(breaks_begin_);
         paragraph_ends_.push_back(paragraph_begin_);
     } else if (event.is(K::EndElement, T::Paragraph)) {
         if (!in_paragraph_) return;
-        line_breaks_.push_back(std::move(breaks_));
-        breaks_.clear();
+        breaks_begin_ = line_breaks_.items.size();
+        line_breaks_.ends.push_back(breaks_begin_);
         paragraph_begin_ = values_.size();
         paragraph_ends_.push_back(paragraph_begin_);
         in_paragraph_ = false;
@@ -231,7 +231,7 @@ void RunListCollector<N>::on_event(ParagraphEvent& event) {
         if (in_text_ && text_has_content_) values_.push_back(remembered_);
         in_text_ = false;
     } else if (event.opens(T::Break)) {
-        if (in_paragraph_) breaks_.push_back(run_count_);
+        if (in_paragraph_) line_breaks_.items.push_back(run_count_);
     } else if (event.event().is_element_start()) {
         if (in_run_) remember_values(event.event());
     } else if (in_run_ && in_text_ && event.content()) {
@@ -314,11 +314,10 @@ ParagraphLists ParagraphListCollector::take() {
     lists.paragraphs = paragraphs_.take();
     lists.runs = runs_.take();
     lists.line_breaks = run_lists_.take_line_breaks();
-    lists.bold = run_lists_.take_values(0, switch_value);
-    lists.italic = run_lists_.take_values(1, switch_value);
-    lists.underline = run_lists_.take_values(2, underline_value);
-    lists.font_size = run_lists_.take_values(3, font_size_value);
-    lists.font_name = run_lists_.take_values(4, owned_value);
+    lists.formatting = run_lists_.take_runs([](const auto& values) {
+        return RunFormatting{switch_value(values[0]), switch_value(values[1]), underline_value(values[2]),
+                             font_size_value(values[3]), owned_value(values[4])};
+    });
     return lists;
 }
 

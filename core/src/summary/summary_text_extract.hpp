@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "paragraph_items.hpp"
 #include "xml_tokenizer.hpp"
 
 namespace zandrel {
@@ -158,14 +159,55 @@ private:
     bool in_text_ = false;
 };
 
+// `ParagraphList` with items per paragraph, kept flat: the open paragraph's
+// items lie past the last stored paragraph's end until it ends.
+template <class Item>
+class FlatParagraphList {
+public:
+    // True when the event was a paragraph boundary and has been handled.
+    bool step(ParagraphEvent& event) {
+        using K = XmlEventKind;
+        if (event.is(K::StartElement, ParagraphTag::Paragraph)) {
+            drop_open_items();
+            in_paragraph = true;
+        } else if (event.is(K::EmptyElement, ParagraphTag::Paragraph)) {
+            lists_.ends.push_back(open_begin_);
+        } else if (event.is(K::EndElement, ParagraphTag::Paragraph)) {
+            if (in_paragraph) {
+                open_begin_ = lists_.items.size();
+                lists_.ends.push_back(open_begin_);
+            }
+            drop_open_items();
+            in_paragraph = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // An item of the open paragraph.
+    void add(Item item) { lists_.items.push_back(std::move(item)); }
+    ParagraphItems<Item> take() {
+        drop_open_items();
+        return std::move(lists_);
+    }
+
+    bool in_paragraph = false;
+
+private:
+    void drop_open_items() { lists_.items.erase(lists_.items.begin() + static_cast<std::ptrdiff_t>(open_begin_), lists_.items.end()); }
+
+    ParagraphItems<Item> lists_;
+    std::size_t open_begin_ = 0;
+};
+
 // Per paragraph, the non-empty text elements.
 class RunTextCollector {
 public:
     void on_event(ParagraphEvent& event);
-    std::vector<std::vector<std::string>> take() { return std::move(list_.paragraphs); }
+    ParagraphItems<std::string> take() { return list_.take(); }
 
 private:
-    ParagraphList<std::vector<std::string>> list_;
+    FlatParagraphList<std::string> list_;
     bool in_text_ = false;
     std::string collected_;
 };
@@ -187,7 +229,20 @@ public:
 
     explicit RunListCollector(std::array<RunValueSource, N> sources) : sources_(sources) {}
     void on_event(ParagraphEvent& event);
-    std::vector<std::vector<std::uint64_t>> take_line_breaks() { return std::move(line_breaks_); }
+    ParagraphItems<std::uint64_t> take_line_breaks() {
+        line_breaks_.items.resize(breaks_begin_);
+        return std::move(line_breaks_);
+    }
+    // Per paragraph, per text-bearing run, `convert` of the values of all
+    // sources together.
+    template <class Convert>
+    auto take_runs(Convert convert) {
+        ParagraphItems<decltype(convert(std::array<Value, N>{}))> runs;
+        runs.items.reserve(paragraph_begin_);
+        for (std::size_t i = 0; i < paragraph_begin_; ++i) runs.items.push_back(convert(values_[i]));
+        runs.ends = std::move(paragraph_ends_);
+        return runs;
+    }
     // Per paragraph, per text-bearing run, `convert(value)` of the source's
     // value.
     template <class Convert>
@@ -216,8 +271,9 @@ private:
     bool run_has_text_ = false;
     bool text_has_content_ = false;
     std::uint64_t run_count_ = 0;
-    std::vector<std::uint64_t> breaks_;
-    std::vector<std::vector<std::uint64_t>> line_breaks_;
+    // the open paragraph's break positions lie past `breaks_begin_`
+    ParagraphItems<std::uint64_t> line_breaks_;
+    std::size_t breaks_begin_ = 0;
     std::array<Value, N> remembered_{};
     // The values of every stored run, all sources together, in one list cut
     // into paragraphs by `paragraph_ends_`, so a paragraph costs no list of
@@ -231,13 +287,9 @@ private:
 // Every paragraph-level list of a shape summary.
 struct ParagraphLists {
     std::vector<std::string> paragraphs;
-    std::vector<std::vector<std::string>> runs;
-    std::vector<std::vector<std::uint64_t>> line_breaks;
-    std::vector<std::vector<std::optional<bool>>> bold;
-    std::vector<std::vector<std::optional<bool>>> italic;
-    std::vector<std::vector<std::optional<bool>>> underline;
-    std::vector<std::vector<std::optional<std::int64_t>>> font_size;
-    std::vector<std::vector<std::optional<std::string>>> font_name;
+    ParagraphItems<std::string> runs;
+    ParagraphItems<std::uint64_t> line_breaks;
+    ParagraphItems<RunFormatting> formatting;
 };
 
 // Collects `ParagraphLists` from the events of one streaming pass, so the

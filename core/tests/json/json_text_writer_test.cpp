@@ -13,6 +13,7 @@
 
 #include "json_output.hpp"
 #include "json_text_writer.hpp"
+#include "paragraph_items_test_support.hpp"
 #include "summary_records.hpp"
 
 namespace zandrel {
@@ -138,7 +139,7 @@ TEST(JsonTextWriterTest, AcceptsAndRejectsUtf8AsDumpDoes) {
         JsonText actual = written(value);
         if (actual.text != expected.text || actual.error != expected.error) {
             if (++mismatches <= 10)
-                ADD_FAILURE() << testing::PrintToString(bytes) << ": " << actual.error.value_or(actual.text)
+                ADD_FAILURE() << ::testing::PrintToString(bytes) << ": " << actual.error.value_or(actual.text)
                               << " instead of " << expected.error.value_or(expected.text);
         }
     }
@@ -190,13 +191,13 @@ Json shape_tree(const ShapeSummary& s) {
                 {"placeholder_idx", s.placeholder_idx},
                 {"text", s.text},
                 {"paragraphs", s.paragraphs},
-                {"paragraph_runs", s.paragraph_runs},
-                {"paragraph_line_breaks", s.paragraph_line_breaks},
-                {"paragraph_run_bold", s.paragraph_run_bold},
-                {"paragraph_run_italic", s.paragraph_run_italic},
-                {"paragraph_run_underline", s.paragraph_run_underline},
-                {"paragraph_run_font_size", s.paragraph_run_font_size},
-                {"paragraph_run_font_name", s.paragraph_run_font_name},
+                {"paragraph_runs", testing::nested(s.paragraph_runs)},
+                {"paragraph_line_breaks", testing::nested(s.paragraph_line_breaks)},
+                {"paragraph_run_bold", testing::nested(s.paragraph_run_formatting, &RunFormatting::bold)},
+                {"paragraph_run_italic", testing::nested(s.paragraph_run_formatting, &RunFormatting::italic)},
+                {"paragraph_run_underline", testing::nested(s.paragraph_run_formatting, &RunFormatting::underline)},
+                {"paragraph_run_font_size", testing::nested(s.paragraph_run_formatting, &RunFormatting::font_size)},
+                {"paragraph_run_font_name", testing::nested(s.paragraph_run_formatting, &RunFormatting::font_name)},
                 {"tables", tables},
                 {"relationship_ids", s.relationship_ids},
                 {"has_chart", s.has_chart},
@@ -247,13 +248,13 @@ SlideSummary full_slide() {
     text.placeholder_idx = "0";
     text.text = "Caf\xC3\xA9\nline\ttwo";
     text.paragraphs = {"Caf\xC3\xA9", "line\ttwo"};
-    text.paragraph_runs = {{"Caf\xC3\xA9"}, {"line", "\ttwo"}};
-    text.paragraph_line_breaks = {{}, {1, u64_max}};
-    text.paragraph_run_bold = {{true}, {false, std::nullopt}};
-    text.paragraph_run_italic = {{std::nullopt}, {true, false}};
-    text.paragraph_run_underline = {{false}, {std::nullopt, true}};
-    text.paragraph_run_font_size = {{1800}, {i64_min, std::nullopt}};
-    text.paragraph_run_font_name = {{"Arial"}, {std::nullopt, "\xE6\xA5\xB7"}};
+    text.paragraph_runs = testing::flat<std::string>({{"Caf\xC3\xA9"}, {"line", "\ttwo"}});
+    text.paragraph_line_breaks = testing::flat<std::uint64_t>({{}, {1, u64_max}});
+    // one run in the first paragraph, two in the second
+    text.paragraph_run_formatting = {{{true, std::nullopt, false, 1800, "Arial"},
+                                      {false, true, std::nullopt, i64_min, std::nullopt},
+                                      {std::nullopt, false, true, std::nullopt, "\xE6\xA5\xB7"}},
+                                     {1, 3}};
     text.relationship_ids = {"rId2", "rId3"};
     text.transform = transform(i64_max - 3);
     text.effective_transform = transform(-7);
@@ -427,7 +428,8 @@ TEST(SummaryJsonTextTest, TextThatIsNotUtf8GivesTheWriterError) {
     EXPECT_EQ(bad_path.text, "");
 
     SlideSummary slide = full_slide();
-    slide.shapes[0].children[0].children[0].paragraph_run_font_name[1][1] = "\xE6\xA5";
+    // the second run of the second paragraph
+    slide.shapes[0].children[0].children[0].paragraph_run_formatting.items[2].font_name = "\xE6\xA5";
     JsonText cut_name = to_json_text(slide);
     EXPECT_EQ(cut_name.error, "[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xA5");
     EXPECT_EQ(cut_name.text, "");

@@ -13,6 +13,7 @@
 
 #include "json_output.hpp"
 #include "package_reader.hpp"
+#include "paragraph_items_test_support.hpp"
 #include "shape_tree.hpp"
 #include "slide_order.hpp"
 #include "summary_shape_extract.hpp"
@@ -513,11 +514,7 @@ void expect_lists_equal(const ShapeSummary& shape, const ParagraphLists& lists) 
     EXPECT_EQ(shape.paragraphs, lists.paragraphs);
     EXPECT_EQ(shape.paragraph_runs, lists.runs);
     EXPECT_EQ(shape.paragraph_line_breaks, lists.line_breaks);
-    EXPECT_EQ(shape.paragraph_run_bold, lists.bold);
-    EXPECT_EQ(shape.paragraph_run_italic, lists.italic);
-    EXPECT_EQ(shape.paragraph_run_underline, lists.underline);
-    EXPECT_EQ(shape.paragraph_run_font_size, lists.font_size);
-    EXPECT_EQ(shape.paragraph_run_font_name, lists.font_name);
+    EXPECT_EQ(shape.paragraph_run_formatting, lists.formatting);
     std::string joined;
     for (std::size_t i = 0; i < lists.paragraphs.size(); ++i) joined += (i ? "\n" : "") + lists.paragraphs[i];
     EXPECT_EQ(shape.text, joined);
@@ -596,8 +593,9 @@ TEST(SummaryShapeTest, GroupListsAreWhatAPassOverTheWholeGroupReads) {
     // and the lists are not trivially empty
     ShapeSummary nested = summary_of(cases[0].block);
     EXPECT_EQ(nested.paragraphs, (Strings{"a", "bold\v7it & ", "", "", "deep", "b"}));
-    EXPECT_EQ(nested.paragraph_line_breaks[1], (std::vector<std::uint64_t>{1}));
-    EXPECT_EQ(nested.paragraph_run_font_name[1], (std::vector<std::optional<std::string>>{"Arial", std::nullopt}));
+    EXPECT_EQ(testing::nested(nested.paragraph_line_breaks)[1], (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(testing::nested(nested.paragraph_run_formatting, &RunFormatting::font_name)[1],
+              (std::vector<std::optional<std::string>>{"Arial", std::nullopt}));
     EXPECT_EQ(summary_of(cases[1].block).paragraphs, (Strings{"before", "c1", "c2", "after"}));
 }
 

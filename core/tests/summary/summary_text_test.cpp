@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "paragraph_items_test_support.hpp"
 #include "summary_text_extract.hpp"
 
 namespace zandrel {
@@ -18,10 +19,31 @@ using Flags = std::vector<std::vector<std::optional<bool>>>;
 using Sizes = std::vector<std::vector<std::optional<std::int64_t>>>;
 using Names = std::vector<std::vector<std::optional<std::string>>>;
 
-ParagraphLists lists_of(std::string_view xml) {
+// The lists of one pass, paragraph by paragraph.
+struct NestedLists {
+    Strings paragraphs;
+    std::vector<Strings> runs;
+    Breaks line_breaks;
+    Flags bold;
+    Flags italic;
+    Flags underline;
+    Sizes font_size;
+    Names font_name;
+};
+
+NestedLists lists_of(std::string_view xml) {
     ParagraphListCollector collector;
     for_each_xml_event<XmlTextMode::Streaming>(xml, [&](const XmlEvent& event) { collector.on_event(event); });
-    return collector.take();
+    const ParagraphLists lists = collector.take();
+    using testing::nested;
+    return {lists.paragraphs,
+            nested(lists.runs),
+            nested(lists.line_breaks),
+            nested(lists.formatting, &RunFormatting::bold),
+            nested(lists.formatting, &RunFormatting::italic),
+            nested(lists.formatting, &RunFormatting::underline),
+            nested(lists.formatting, &RunFormatting::font_size),
+            nested(lists.formatting, &RunFormatting::font_name)};
 }
 
 std::string body(std::string_view paragraphs) {
@@ -62,6 +84,18 @@ TEST(SummaryTextTest, SelfClosingParagraphInsideAnOpenOneIsListedFirst) {
     EXPECT_EQ(lists.runs, (std::vector<Strings>{{}, {"x", "y"}}));
     EXPECT_EQ(lists.line_breaks, (Breaks{{}, {}}));
     EXPECT_EQ(lists.bold, (Flags{{}, {true, false}}));
+}
+
+// A paragraph started inside an open one drops what the open one held, runs,
+// values and breaks alike; one still open when the pass ends is not listed.
+TEST(SummaryTextTest, UnfinishedParagraphsLeaveNothingInAnyList) {
+    auto lists = lists_of(body("<a:p><a:r><a:rPr b=\"1\"/><a:t>x</a:t></a:r><a:br/>"
+                               "<a:p><a:r><a:t>y</a:t></a:r></a:p>"
+                               "<a:p><a:r><a:rPr b=\"0\"/><a:t>z</a:t></a:r><a:br/>"));
+    EXPECT_EQ(lists.paragraphs, (Strings{"y"}));
+    EXPECT_EQ(lists.runs, (std::vector<Strings>{{"y"}}));
+    EXPECT_EQ(lists.line_breaks, (Breaks{{}}));
+    EXPECT_EQ(lists.bold, (Flags{{std::nullopt}}));
 }
 
 TEST(SummaryTextTest, RunsWithoutTextContentAreNotCounted) {
