@@ -119,6 +119,18 @@ private:
     std::optional<std::string> decoded_text_;
 };
 
+enum class ParagraphBoundary : std::uint8_t { None, Start, SelfClosing, End };
+
+inline ParagraphBoundary paragraph_boundary(const ParagraphEvent& event) {
+    if (event.tag() != ParagraphTag::Paragraph) return ParagraphBoundary::None;
+    switch (event.event().kind) {
+        case XmlEventKind::StartElement: return ParagraphBoundary::Start;
+        case XmlEventKind::EmptyElement: return ParagraphBoundary::SelfClosing;
+        case XmlEventKind::EndElement: return ParagraphBoundary::End;
+        default: return ParagraphBoundary::None;
+    }
+}
+
 // The bookkeeping the paragraph collectors share: a paragraph start opens a
 // fresh `current`, a self-closing paragraph adds an empty entry, a paragraph
 // end stores `current`.
@@ -127,18 +139,18 @@ class ParagraphList {
 public:
     // True when the event was a paragraph boundary and has been handled.
     bool step(ParagraphEvent& event) {
-        using K = XmlEventKind;
-        if (event.is(K::StartElement, ParagraphTag::Paragraph)) {
-            current = Current{};
-            in_paragraph = true;
-        } else if (event.is(K::EmptyElement, ParagraphTag::Paragraph)) {
-            paragraphs.emplace_back();
-        } else if (event.is(K::EndElement, ParagraphTag::Paragraph)) {
-            if (in_paragraph) paragraphs.push_back(std::move(current));
-            current = Current{};
-            in_paragraph = false;
-        } else {
-            return false;
+        switch (paragraph_boundary(event)) {
+            case ParagraphBoundary::None: return false;
+            case ParagraphBoundary::Start:
+                current = Current{};
+                in_paragraph = true;
+                break;
+            case ParagraphBoundary::SelfClosing: paragraphs.emplace_back(); break;
+            case ParagraphBoundary::End:
+                if (in_paragraph) paragraphs.push_back(std::move(current));
+                current = Current{};
+                in_paragraph = false;
+                break;
         }
         return true;
     }
@@ -166,21 +178,21 @@ class FlatParagraphList {
 public:
     // True when the event was a paragraph boundary and has been handled.
     bool step(ParagraphEvent& event) {
-        using K = XmlEventKind;
-        if (event.is(K::StartElement, ParagraphTag::Paragraph)) {
-            drop_open_items();
-            in_paragraph = true;
-        } else if (event.is(K::EmptyElement, ParagraphTag::Paragraph)) {
-            lists_.ends.push_back(open_begin_);
-        } else if (event.is(K::EndElement, ParagraphTag::Paragraph)) {
-            if (in_paragraph) {
-                open_begin_ = lists_.items.size();
-                lists_.ends.push_back(open_begin_);
-            }
-            drop_open_items();
-            in_paragraph = false;
-        } else {
-            return false;
+        switch (paragraph_boundary(event)) {
+            case ParagraphBoundary::None: return false;
+            case ParagraphBoundary::Start:
+                drop_open_items();
+                in_paragraph = true;
+                break;
+            case ParagraphBoundary::SelfClosing: lists_.ends.push_back(open_begin_); break;
+            case ParagraphBoundary::End:
+                if (in_paragraph) {
+                    open_begin_ = lists_.items.size();
+                    lists_.ends.push_back(open_begin_);
+                }
+                drop_open_items();
+                in_paragraph = false;
+                break;
         }
         return true;
     }
@@ -194,7 +206,9 @@ public:
     bool in_paragraph = false;
 
 private:
-    void drop_open_items() { lists_.items.erase(lists_.items.begin() + static_cast<std::ptrdiff_t>(open_begin_), lists_.items.end()); }
+    void drop_open_items() {
+        lists_.items.erase(lists_.items.begin() + static_cast<std::ptrdiff_t>(open_begin_), lists_.items.end());
+    }
 
     ParagraphItems<Item> lists_;
     std::size_t open_begin_ = 0;
