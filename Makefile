@@ -52,7 +52,7 @@ demo: build
 
 test: build wheel docs
 	$(CTEST) --test-dir $(CPP_BUILD) --output-on-failure -j $(JOBS)
-	$(PY) -m pytest -q tests
+	$(PY) -m pytest -q -n $(JOBS) tests
 
 # The site documents the module from its stub, so it builds without a build;
 # every warning fails it, so a broken reference or docstring cannot slip in.
