@@ -160,10 +160,21 @@ void ParagraphTextCollector::on_event(ParagraphEvent& event) {
     } else if (event.is(K::EndElement, T::Text)) {
         in_text_ = false;
     } else if (event.opens(T::Break)) {
-        if (list_.in_paragraph) list_.current.push_back('\v');
+        if (list_.in_paragraph) list_.add('\v');
     } else if (list_.in_paragraph && in_text_) {
-        if (auto text = event.content()) list_.current += *text;
+        if (auto text = event.content()) list_.add_all(*text);
     }
+}
+
+std::vector<std::string> ParagraphTextCollector::take() {
+    const ParagraphItems<char> characters = list_.take();
+    std::vector<std::string> paragraphs;
+    paragraphs.reserve(characters.paragraph_count());
+    for (std::size_t i = 0; i < characters.paragraph_count(); ++i) {
+        const std::span<const char> text = characters.paragraph(i);
+        paragraphs.emplace_back(text.begin(), text.end());
+    }
+    return paragraphs;
 }
 
 void RunTextCollector::on_event(ParagraphEvent& event) {

@@ -119,85 +119,39 @@ private:
     std::optional<std::string> decoded_text_;
 };
 
-enum class ParagraphBoundary : std::uint8_t { None, Start, SelfClosing, End };
-
-inline ParagraphBoundary paragraph_boundary(const ParagraphEvent& event) {
-    if (event.tag() != ParagraphTag::Paragraph) return ParagraphBoundary::None;
-    switch (event.event().kind) {
-        case XmlEventKind::StartElement: return ParagraphBoundary::Start;
-        case XmlEventKind::EmptyElement: return ParagraphBoundary::SelfClosing;
-        case XmlEventKind::EndElement: return ParagraphBoundary::End;
-        default: return ParagraphBoundary::None;
-    }
-}
-
-// The bookkeeping the paragraph collectors share: a paragraph start opens a
-// fresh `current`, a self-closing paragraph adds an empty entry, a paragraph
-// end stores `current`.
-template <class Current>
-class ParagraphList {
-public:
-    // True when the event was a paragraph boundary and has been handled.
-    bool step(ParagraphEvent& event) {
-        switch (paragraph_boundary(event)) {
-            case ParagraphBoundary::None: return false;
-            case ParagraphBoundary::Start:
-                current = Current{};
-                in_paragraph = true;
-                break;
-            case ParagraphBoundary::SelfClosing: paragraphs.emplace_back(); break;
-            case ParagraphBoundary::End:
-                if (in_paragraph) paragraphs.push_back(std::move(current));
-                current = Current{};
-                in_paragraph = false;
-                break;
-        }
-        return true;
-    }
-
-    bool in_paragraph = false;
-    Current current{};
-    std::vector<Current> paragraphs;
-};
-
-// `extract_paragraph_texts` as a collector.
-class ParagraphTextCollector {
-public:
-    void on_event(ParagraphEvent& event);
-    std::vector<std::string> take() { return std::move(list_.paragraphs); }
-
-private:
-    ParagraphList<std::string> list_;
-    bool in_text_ = false;
-};
-
-// `ParagraphList` with items per paragraph, kept flat: the open paragraph's
-// items lie past the last stored paragraph's end until it ends.
+// The bookkeeping the paragraph collectors share, items per paragraph kept
+// flat: a paragraph start drops what an unfinished one held, a self-closing
+// paragraph adds an empty entry, a paragraph end stores the items added since
+// its start. The open paragraph's items lie past the last stored end.
 template <class Item>
 class FlatParagraphList {
 public:
     // True when the event was a paragraph boundary and has been handled.
     bool step(ParagraphEvent& event) {
-        switch (paragraph_boundary(event)) {
-            case ParagraphBoundary::None: return false;
-            case ParagraphBoundary::Start:
-                drop_open_items();
-                in_paragraph = true;
-                break;
-            case ParagraphBoundary::SelfClosing: lists_.ends.push_back(open_begin_); break;
-            case ParagraphBoundary::End:
-                if (in_paragraph) {
-                    open_begin_ = lists_.items.size();
-                    lists_.ends.push_back(open_begin_);
-                }
-                drop_open_items();
-                in_paragraph = false;
-                break;
+        using K = XmlEventKind;
+        if (event.is(K::StartElement, ParagraphTag::Paragraph)) {
+            drop_open_items();
+            in_paragraph = true;
+        } else if (event.is(K::EmptyElement, ParagraphTag::Paragraph)) {
+            lists_.ends.push_back(open_begin_);
+        } else if (event.is(K::EndElement, ParagraphTag::Paragraph)) {
+            if (in_paragraph) {
+                open_begin_ = lists_.items.size();
+                lists_.ends.push_back(open_begin_);
+            }
+            drop_open_items();
+            in_paragraph = false;
+        } else {
+            return false;
         }
         return true;
     }
-    // An item of the open paragraph.
+    // Items of the open paragraph.
     void add(Item item) { lists_.items.push_back(std::move(item)); }
+    template <class Items>
+    void add_all(const Items& items) {
+        lists_.items.insert(lists_.items.end(), items.begin(), items.end());
+    }
     ParagraphItems<Item> take() {
         drop_open_items();
         return std::move(lists_);
@@ -212,6 +166,18 @@ private:
 
     ParagraphItems<Item> lists_;
     std::size_t open_begin_ = 0;
+};
+
+// `extract_paragraph_texts` as a collector: a paragraph's text is its
+// characters as the list's items.
+class ParagraphTextCollector {
+public:
+    void on_event(ParagraphEvent& event);
+    std::vector<std::string> take();
+
+private:
+    FlatParagraphList<char> list_;
+    bool in_text_ = false;
 };
 
 // Per paragraph, the non-empty text elements.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -359,17 +360,12 @@ struct ZipReader::Archive {
     // header and meets its own error.
     void read_headers_window(std::span<const std::size_t> in_file_order, std::size_t position,
                              FileWindow& window) const {
-        window.clear();
-        const std::uint64_t start = entries[in_file_order[position]].local_header_offset;
-        if (start >= file_size) return;
-        std::uint64_t end = start;
-        for (std::size_t next = position; next < in_file_order.size(); ++next) {
-            const std::uint64_t header = entries[in_file_order[next]].local_header_offset;
-            if (header - start >= header_window_span) break;
-            end = std::max(end, header + local_header_size);
-        }
-        end = std::min(end, file_size);
-        window.fill(fd, start, static_cast<std::size_t>(end - start));
+        fill_window(in_file_order, position, window,
+                    [](const ZipEntry& entry, std::uint64_t start, std::uint64_t) -> std::optional<std::uint64_t> {
+                        const std::uint64_t header = entry.local_header_offset;
+                        if (header - start >= header_window_span) return std::nullopt;
+                        return header + local_header_size;
+                    });
     }
 
     // Reads into `window` the local header of entry `index` and the bytes that
@@ -393,17 +389,33 @@ struct ZipReader::Archive {
     // and meets its own error.
     void read_batch_window(std::span<const std::size_t> in_file_order, std::size_t position,
                            FileWindow& window) const {
+        fill_window(in_file_order, position, window,
+                    [](const ZipEntry& entry, std::uint64_t start, std::uint64_t end) -> std::optional<std::uint64_t> {
+                        const std::uint64_t header = entry.local_header_offset;
+                        if (entry.compressed_size > entry_window_limit || header > end + batch_gap_limit)
+                            return std::nullopt;
+                        const std::uint64_t entry_end = header + guessed_entry_size(entry);
+                        if (entry_end - start > batch_window_limit) return std::nullopt;
+                        return entry_end;
+                    });
+    }
+
+    // Reads into `window` the bytes from the local header of the entry at
+    // `position` of `in_file_order` to the furthest end `reach` gives: asked
+    // with each entry from that one on, the window's start and its end so far,
+    // it gives how far that entry's bytes go, or nothing to stop before it.
+    // Leaves the window empty when nothing can be read.
+    template <class Reach>
+    void fill_window(std::span<const std::size_t> in_file_order, std::size_t position, FileWindow& window,
+                     const Reach& reach) const {
         window.clear();
         const std::uint64_t start = entries[in_file_order[position]].local_header_offset;
         if (start >= file_size) return;
         std::uint64_t end = start;
         for (std::size_t next = position; next < in_file_order.size(); ++next) {
-            const ZipEntry& entry = entries[in_file_order[next]];
-            const std::uint64_t header = entry.local_header_offset;
-            if (entry.compressed_size > entry_window_limit || header > end + batch_gap_limit) break;
-            const std::uint64_t entry_end = header + guessed_entry_size(entry);
-            if (entry_end - start > batch_window_limit) break;
-            end = std::max(end, entry_end);
+            const std::optional<std::uint64_t> entry_end = reach(entries[in_file_order[next]], start, end);
+            if (!entry_end) break;
+            end = std::max(end, *entry_end);
         }
         end = std::min(end, file_size);
         if (end > start) window.fill(fd, start, static_cast<std::size_t>(end - start));
@@ -504,29 +516,10 @@ Result<OpenedEntry> ZipReader::open_entry_to_read(std::size_t index) const {
 }
 
 Status ZipReader::open_every_entry() const {
-    const auto& entries = archive_->entries;
-    std::vector<std::size_t> in_file_order(entries.size());
-    std::iota(in_file_order.begin(), in_file_order.end(), std::size_t{0});
-    std::stable_sort(in_file_order.begin(), in_file_order.end(), [&entries](std::size_t a, std::size_t b) {
-        return entries[a].local_header_offset < entries[b].local_header_offset;
-    });
-    std::optional<std::size_t> first_failed;
-    std::optional<ZandrelError> failure;
-    FileWindow window;
-    for (std::size_t position = 0; position < in_file_order.size(); ++position) {
-        const std::size_t index = in_file_order[position];
-        // a header outside the file fails without a read, so it never asks
-        // for a window (a hostile directory may point thousands there)
-        const std::uint64_t header = entries[index].local_header_offset;
-        if (range_within(header, local_header_size, archive_->file_size) && !window.covers(header, local_header_size))
-            archive_->read_headers_window(in_file_order, position, window);
-        auto opened = archive_->open_entry(index, window);
-        if (!opened && (!first_failed || index < *first_failed)) {
-            first_failed = index;
-            failure = opened.error();
-        }
-    }
-    if (failure) return *failure;
+    std::vector<std::size_t> every(entry_count());
+    std::iota(every.begin(), every.end(), std::size_t{0});
+    for (const Result<OpenedEntry>& opened : open_entries(every))
+        if (!opened) return opened.error();
     return {};
 }
 
@@ -535,7 +528,8 @@ std::vector<Result<OpenedEntry>> ZipReader::open_entries(std::span<const std::si
     const auto [ordered, positions] = archive_->in_file_order(indices);
     FileWindow window;
     for (std::size_t k = 0; k < ordered.size(); ++k) {
-        // a header outside the file fails without a read, as in open_every_entry
+        // a header outside the file fails without a read (a hostile directory
+        // may point thousands there), so it never asks for a window
         const std::uint64_t header = archive_->entries[ordered[k]].local_header_offset;
         if (range_within(header, local_header_size, archive_->file_size) && !window.covers(header, local_header_size))
             archive_->read_headers_window(ordered, k, window);
